@@ -1,0 +1,12 @@
+// The demo runs one section per stage of the library's road: start-up and
+// option check, single-phase fits, and the vapour-liquid typical road.
+#pragma once
+
+namespace demo {
+
+// Each returns 0 on success and prints what happened.
+int run_startup();
+int run_single_phase();
+int run_typical_road();
+
+}  // namespace demo

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build needs when any is missing. Sourced by
+# tools/demo.sh and tools/test.sh.
+lp_packages=(cmake ninja-build g++ clang clang-format libgtest-dev libbenchmark-dev binutils)
+lp_missing=()
+for pkg in "${lp_packages[@]}"; do
+  dpkg -s "$pkg" >/dev/null 2>&1 || lp_missing+=("$pkg")
+done
+if ((${#lp_missing[@]})); then
+  echo "installing: ${lp_missing[*]}"
+  sudo_cmd=""
+  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+  $sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${lp_missing[@]}"
+fi
