@@ -1,0 +1,28 @@
+// The vapour-liquid K-value kernel, ln(K·P) = a + b/T_K + c·P, shared by the
+// K-value evaluation and the flash parameter procedures so that K-values at a
+// fit point and K-values evaluated later from the same coefficients agree to
+// the last bit.
+#pragma once
+
+#include <span>
+
+namespace lp {
+
+// k_i = exp(a_i + b_i/t_k + c_i·p) / p for i < k.size(); a, b and c hold at
+// least k.size() values. No floors are applied here: t_k and p are used as
+// given. The divisions are done once, as the reciprocals 1/t_k and 1/p, and
+// the exponential is the library's own (lp::simd), whose bits do not depend
+// on the instruction set of the machine.
+void k_values_from_coefficients(std::span<const double> a, std::span<const double> b,
+                                std::span<const double> c, double t_k, double p,
+                                std::span<double> k);
+
+// The same values and their derivatives with respect to T and P:
+// dk_dt_i = -b_i·k_i/t_k², dk_dp_i = (c_i - 1/p)·k_i. dk_dt and dk_dp hold at
+// least k.size() values; k receives exactly what k_values_from_coefficients
+// gives.
+void k_values_with_derivatives(std::span<const double> a, std::span<const double> b,
+                               std::span<const double> c, double t_k, double p, std::span<double> k,
+                               std::span<double> dk_dt, std::span<double> dk_dp);
+
+}  // namespace lp
