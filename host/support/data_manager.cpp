@@ -1,0 +1,257 @@
+// The stand-in data manager: one large work array of 8-byte words, a
+// first-fit block allocator with two-word handles, and the host's integer
+// globals. Blocks really move when a test asks them to, so that a caller that
+// keeps an index across calls instead of locating its block reads NaN.
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "localprops/host_services.h"
+#include "standin/support.h"
+#include "support/internal.h"
+
+namespace {
+
+constexpr int64_t kPlexWords = int64_t{1} << 21;
+// Word 1 is never handed out, so that index 0 can only mean failure and the
+// word before any block (a stream's index k) is a valid index.
+constexpr int64_t kFirstUsable = 1;
+
+const double kPoison = std::numeric_limits<double>::quiet_NaN();
+
+struct Block {
+  int64_t start = 0;  // 0-based offset into DMS_PLEX
+  int64_t size = 0;
+  standin::detail::BlockKind kind = standin::detail::BlockKind::user;
+  uint64_t serial = 0;  // distinguishes a live handle from a stale copy
+  bool live = false;
+};
+
+struct Range {
+  int64_t start, end;  // [start, end)
+};
+
+std::vector<Block> g_blocks;            // slots, reused after release
+std::map<int64_t, int64_t> g_by_start;  // live blocks: start -> slot
+uint64_t g_next_serial = 1;
+int64_t g_fail_countdown = 0;  // 0: no failure armed
+
+void poison(int64_t start, int64_t size) { std::fill_n(DMS_PLEX + start, size, kPoison); }
+
+// First gap of `words` words at or after kFirstUsable that overlaps none of
+// the sorted, disjoint-or-overlapping ranges; -1 when there is none.
+int64_t first_fit(int64_t words, const std::vector<Range>& occupied) {
+  int64_t candidate = kFirstUsable;
+  for (const Range& r : occupied) {
+    if (r.end <= candidate) continue;
+    if (r.start >= candidate + words) break;
+    candidate = r.end;
+  }
+  return candidate + words <= kPlexWords ? candidate : -1;
+}
+
+std::vector<Range> live_ranges() {
+  std::vector<Range> ranges;
+  ranges.reserve(g_by_start.size());
+  for (const auto& [start, slot] : g_by_start)
+    ranges.push_back({start, start + g_blocks[slot].size});
+  return ranges;
+}
+
+int64_t take_slot() {
+  for (std::size_t i = 0; i < g_blocks.size(); ++i)
+    if (!g_blocks[i].live) return static_cast<int64_t>(i);
+  g_blocks.emplace_back();
+  return static_cast<int64_t>(g_blocks.size() - 1);
+}
+
+// Slot named by a handle, or -1 when the handle names no live block.
+int64_t slot_of(const int64_t* handle) {
+  if (handle == nullptr || (handle[0] & 1) == 0) return -1;
+  const int64_t slot = handle[0] >> 1;
+  if (slot < 0 || slot >= static_cast<int64_t>(g_blocks.size())) return -1;
+  const Block& b = g_blocks[slot];
+  if (!b.live || b.kind != standin::detail::BlockKind::user ||
+      std::bit_cast<uint64_t>(handle[1]) != b.serial)
+    return -1;
+  return slot;
+}
+
+void allocate_for_host(const char* who, const int64_t* size, int64_t* handle, int64_t* index) {
+  if (index == nullptr || handle == nullptr || size == nullptr) {
+    standin::detail::fail(nullptr, std::string(who) + "-F-Null argument");
+    if (index != nullptr) *index = 0;
+    return;
+  }
+  *index = 0;
+  if (handle[0] & 1) {
+    // Allocating over a live handle would lose the block it names.
+    standin::detail::fail(nullptr, std::string(who) + "-F-Handle is already allocated");
+    return;
+  }
+  handle[0] = 0;
+  handle[1] = 0;
+  if (*size < 0) {
+    standin::detail::fail(nullptr, std::string(who) + "-F-Negative size " + std::to_string(*size));
+    return;
+  }
+  if (g_fail_countdown > 0 && --g_fail_countdown == 0) {
+    standin::detail::fail(
+        nullptr, std::string(who) + "-F-Allocation of " + std::to_string(*size) + " words refused");
+    return;
+  }
+  const int64_t slot = standin::detail::allocate_block(std::max<int64_t>(*size, 1),
+                                                       standin::detail::BlockKind::user);
+  if (slot < 0) {
+    standin::detail::fail(nullptr, std::string(who) + "-F-Work array exhausted, " +
+                                       std::to_string(*size) + " words requested");
+    return;
+  }
+  handle[0] = (slot << 1) | 1;
+  handle[1] = std::bit_cast<int64_t>(g_blocks[slot].serial);
+  *index = g_blocks[slot].start + 1;
+}
+
+}  // namespace
+
+extern "C" {
+
+double DMS_PLEX[kPlexWords];
+int64_t DMS_NCOMP[32];
+int64_t DMS_GLOBAL[64];
+int64_t DMS_IPOFF1[512];
+
+void DMS_ALLOCR(const int64_t* size, int64_t* handle, int64_t* index) {
+  allocate_for_host("DMS_ALLOCR", size, handle, index);
+}
+
+void DMS_ALLOCI(const int64_t* size, int64_t* handle, int64_t* index) {
+  allocate_for_host("DMS_ALLOCI", size, handle, index);
+}
+
+int64_t DMS_LOCATR(const int64_t* handle) {
+  const int64_t slot = slot_of(handle);
+  if (slot < 0) {
+    standin::detail::fail(nullptr, "DMS_LOCATR-F-Handle names no allocated block");
+    return 0;
+  }
+  return g_blocks[slot].start + 1;
+}
+
+void DMS_ATFREE(int64_t* handle) {
+  if (handle == nullptr || (handle[0] & 1) == 0) return;  // never allocated: nothing to do
+  const int64_t slot = slot_of(handle);
+  if (slot < 0) {
+    standin::detail::fail(nullptr, "DMS_ATFREE-F-Handle names no allocated block");
+  } else {
+    standin::detail::release_block(slot);
+  }
+  handle[0] = 0;
+  handle[1] = 0;
+}
+
+}  // extern "C"
+
+namespace standin {
+
+namespace detail {
+
+int64_t allocate_block(int64_t words, BlockKind kind) {
+  const int64_t start = first_fit(words, live_ranges());
+  if (start < 0) return -1;
+  const int64_t slot = take_slot();
+  g_blocks[slot] = Block{start, words, kind, g_next_serial++, true};
+  g_by_start.emplace(start, slot);
+  poison(start, words);
+  return slot;
+}
+
+void release_block(int64_t slot) {
+  Block& b = g_blocks.at(slot);
+  if (!b.live) return;
+  poison(b.start, b.size);
+  g_by_start.erase(b.start);
+  b.live = false;
+}
+
+int64_t block_index(int64_t slot) {
+  if (slot < 0 || slot >= static_cast<int64_t>(g_blocks.size()) || !g_blocks[slot].live) return 0;
+  return g_blocks[slot].start + 1;
+}
+
+int64_t block_size(int64_t slot) {
+  if (slot < 0 || slot >= static_cast<int64_t>(g_blocks.size()) || !g_blocks[slot].live) return 0;
+  return g_blocks[slot].size;
+}
+
+void reset_data_manager() {
+  for (std::size_t i = 0; i < g_blocks.size(); ++i) release_block(static_cast<int64_t>(i));
+  g_blocks.clear();
+  g_by_start.clear();
+  g_fail_countdown = 0;
+  std::fill(std::begin(DMS_GLOBAL), std::end(DMS_GLOBAL), 0);
+  std::fill(std::begin(DMS_IPOFF1), std::end(DMS_IPOFF1), 0);
+  std::fill(std::begin(DMS_NCOMP), std::end(DMS_NCOMP), 0);
+}
+
+int64_t plex_integer(int64_t index) { return std::bit_cast<int64_t>(DMS_PLEX[index - 1]); }
+
+void set_plex_integer(int64_t index, int64_t value) {
+  DMS_PLEX[index - 1] = std::bit_cast<double>(value);
+}
+
+}  // namespace detail
+
+int64_t dms_blocks_in_use() {
+  int64_t n = 0;
+  for (const auto& [start, slot] : g_by_start)
+    if (g_blocks[slot].kind == detail::BlockKind::user) ++n;
+  return n;
+}
+
+void dms_move_all_blocks() {
+  // Prefer places that overlap no block's old place, so that every stale
+  // index reads NaN afterwards; fall back to any free place when the array
+  // is too full for that.
+  const std::vector<Range> before = live_ranges();
+  std::vector<int64_t> movable;
+  for (const auto& [start, slot] : g_by_start)
+    if (g_blocks[slot].kind != detail::BlockKind::pinned) movable.push_back(slot);
+
+  for (int64_t slot : movable) {
+    Block& b = g_blocks[slot];
+    std::vector<Range> occupied = live_ranges();
+    occupied.insert(occupied.end(), before.begin(), before.end());
+    std::sort(occupied.begin(), occupied.end(),
+              [](const Range& l, const Range& r) { return l.start < r.start; });
+    int64_t to = first_fit(b.size, occupied);
+    if (to < 0) to = first_fit(b.size, live_ranges());
+    if (to < 0) {
+      detail::fail(nullptr, "DMS-W-No room to move a block of " + std::to_string(b.size) +
+                                " words; it stays in place");
+      continue;
+    }
+    std::copy_n(DMS_PLEX + b.start, b.size, DMS_PLEX + to);
+    poison(b.start, b.size);
+    g_by_start.erase(b.start);
+    b.start = to;
+    g_by_start.emplace(to, slot);
+  }
+}
+
+void dms_fail_allocation(int64_t n) { g_fail_countdown = std::max<int64_t>(n, 0); }
+
+int64_t dms_reserve(int64_t words) {
+  const int64_t slot =
+      detail::allocate_block(std::max<int64_t>(words, 1), detail::BlockKind::pinned);
+  if (slot < 0) throw std::length_error("standin::dms_reserve: work array exhausted");
+  return detail::block_index(slot);
+}
+
+}  // namespace standin
