@@ -3,9 +3,14 @@
 // allocation-failure message.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
+
+#include "localprops/host_services.h"
+#include "store/parameter_set.h"
 
 namespace lp {
 
@@ -15,6 +20,8 @@ struct StreamIndices {
   int64_t record = 0;      // word 1 of the property-method record
   int64_t components = 0;  // host component numbers in the procedure's order
   int64_t scratch[3] = {0, 0, 0};
+  // Everything SAISST wrote, as the report routines want it back.
+  std::array<int64_t, LP_SAISST_NIDX> raw{};
 
   int64_t s1() const;
   double s2() const;
@@ -47,5 +54,67 @@ void report_allocation_failure(std::string_view tag, int64_t code);
 // The host's ICALL = 1 creation failed or the call site's W names no set:
 // prints "<model>-F-<what>" as an error.
 void report_error(std::string_view model, std::string_view what);
+
+// ---- set creation and refit, shared by every parameter procedure ----------
+
+// The model name part of a tag "pLiquid_par/GPLLPR".
+std::string_view model_name(std::string_view tag);
+
+// SI enthalpy (J/kmol) and entropy (J/kmol/K) in the host's units.
+inline double host_enthalpy(double h) { return SAIJ2G(&h); }
+inline double host_entropy(double s) { return SAIJ2S(&s); }
+
+// A coefficient intercept a + b T_K moved to the host's Celsius scale.
+inline double celsius_intercept(double a, double b) { return a + 273.15 * b; }
+
+// One component a procedure fills, with its shape (Part of the store).
+struct ComponentShape {
+  Component component;
+  int64_t phases;
+  int64_t components;
+  int64_t coefficients;
+};
+
+// One fresh coefficient in host units and the element it is stored in.
+// Coefficients that are not compared (molar weights) are only stored.
+struct CoefficientSlot {
+  Component component;
+  int64_t L, i, k;
+  double value;
+  bool compared = true;
+};
+
+// ICALL = 1: creates a set, writes its number into `w_setno` (the call site's
+// W element) and `setno`, and allocates the shapes in order. On an allocation
+// failure prints the tag's allocation message, sets STATUS 4 and returns
+// nullptr; components allocated before the failure stay with the set.
+LocalParameterSet* create_parameter_set(std::string_view tag,
+                                        std::span<const ComponentShape> shapes, double& w_setno,
+                                        double& setno, int64_t& status);
+
+// A refit: the set that `w_setno` names, provided it exists and holds every
+// shape. Otherwise prints "<model>-F-..." and sets STATUS 4 (nothing touched).
+LocalParameterSet* find_set_to_refit(std::string_view tag, std::span<const ComponentShape> shapes,
+                                     double w_setno, int64_t& status);
+
+// The change measure of fresh coefficients against a set, in slot order.
+double change_measure(const LocalParameterSet& set, std::span<const CoefficientSlot> slots);
+
+void store_coefficients(LocalParameterSet& set, std::span<const CoefficientSlot> slots);
+
+// Finishes a procedure: creates (ICALL = 1) or refits the call site's set and
+// sets SETNO (negated after a refit that moved beyond tolerance). Returns false
+// when it failed (message printed, STATUS 4).
+bool commit_coefficients(std::string_view tag, int64_t icall,
+                         std::span<const ComponentShape> shapes,
+                         std::span<const CoefficientSlot> slots, double& w_setno, double& setno,
+                         int64_t& status);
+
+// Print-outs through the host's report routines (callers test GPIOUT).
+void print_vector(std::string_view tag, std::string_view label, std::span<const double> values);
+void print_scalar(std::string_view tag, std::string_view label, double value);
+
+// Per-component vector from the procedure's order to the host's (SAIASO).
+std::vector<double> to_host_order(std::span<const double> procedure_order);
 
 }  // namespace lp

@@ -34,22 +34,27 @@ struct SalparInput {
 struct SampledCoefficients {
   explicit SampledCoefficients(std::size_t nc);
 
-  std::vector<double> hl1_a, hl1_b;          // 14, 15 liquid-1 enthalpy a_i + b_i T
-  std::vector<double> hl2_a, hl2_b;          // 16, 17 liquid-2 (element 1: free water)
-  std::vector<double> hv_c0, hv_c1, hv_c2;   // 18-20 vapour enthalpy c0 + c1 T + c2 P
-  double vl1_a = 0.0, vl1_b = 0.0;           // 21, 22 liquid-1 mass volume a + b T
-  double vl2_a = 0.0, vl2_b = 0.0;           // 23, 24 liquid-2 or free-water mass volume
-  double vv_a = 0.0, vv_b = 0.0, vv_c = 0.0; // 25-27 vapour P V / T = a + b T + c P
-  std::vector<double> k1_A, k1_B, k1_C;      // 28-30 ln(K P) = A + B/T + C P, liquid 1
-  std::vector<double> k2_A, k2_B, k2_C;      // 31-33 liquid 2 (element 1: free water)
-  std::vector<double> kll_a, kll_b;          // 34, 35 liquid-liquid K = a + b T
-  std::vector<double> sl1_a, sl1_b;          // 36, 37 liquid-1 entropy a + b ln T
-  double sw_a = 0.0, sw_b = 0.0;             // 38, 39 free-water entropy
-  std::vector<double> sv_a, sv_b, sv_c;      // 40-42 vapour entropy a + b ln T + c ln P
-  std::vector<double> mw;                    // 43 molar weights, kg/kmol
+  std::vector<double> hl1_a, hl1_b;           // 14, 15 liquid-1 enthalpy a_i + b_i T
+  std::vector<double> hl2_a, hl2_b;           // 16, 17 liquid-2 (element 1: free water)
+  std::vector<double> hv_c0, hv_c1, hv_c2;    // 18-20 vapour enthalpy c0 + c1 T + c2 P
+  double vl1_a = 0.0, vl1_b = 0.0;            // 21, 22 liquid-1 mass volume a + b T
+  double vl2_a = 0.0, vl2_b = 0.0;            // 23, 24 liquid-2 or free-water mass volume
+  double vv_a = 0.0, vv_b = 0.0, vv_c = 0.0;  // 25-27 vapour P V / T = a + b T + c P
+  std::vector<double> k1_A, k1_B, k1_C;       // 28-30 ln(K P) = A + B/T + C P, liquid 1
+  std::vector<double> k2_A, k2_B, k2_C;       // 31-33 liquid 2 (element 1: free water)
+  std::vector<double> kll_a, kll_b;           // 34, 35 liquid-liquid K = a + b T
+  std::vector<double> sl1_a, sl1_b;           // 36, 37 liquid-1 entropy a + b ln T
+  double sw_a = 0.0, sw_b = 0.0;              // 38, 39 free-water entropy
+  std::vector<double> sv_a, sv_b, sv_c;       // 40-42 vapour entropy a + b ln T + c ln P
+  std::vector<double> mw;                     // 43 molar weights, kg/kmol
 };
 
 // Status is set to 2 when a warning was printed and otherwise left untouched.
 void SALPAR(const SalparInput& in, SampledCoefficients& out, int64_t& status);
 
 }  // namespace lp
+
+namespace lp::testing {
+// Forgets that the solid-components warning was given.
+void reset_solid_warning();
+}  // namespace lp::testing

@@ -1,0 +1,175 @@
+#include "params/procedure_frame.h"
+
+#include <cmath>
+#include <string>
+
+#include "frame/message.h"
+#include "frame/plex.h"
+
+namespace lp {
+
+int64_t StreamIndices::s1() const { return plex::integer(block + 1); }
+double StreamIndices::s2() const { return plex::real(block + 2); }
+int64_t StreamIndices::s3() const { return plex::integer(block + 3); }
+int64_t* StreamIndices::record_ptr() const { return plex::integer_ptr(record); }
+
+std::span<const int64_t> StreamIndices::component_numbers(int64_t nc) const {
+  return {plex::integer_ptr(components), static_cast<std::size_t>(nc > 0 ? nc : 0)};
+}
+
+bool describe_stream(const void* stream, StreamIndices& indices, int64_t& status) {
+  indices.raw.fill(0);
+  SAISST(static_cast<const int64_t*>(stream), indices.raw.data(), &status);
+  if (status == 4) return false;
+  indices.block = indices.raw[0];
+  indices.record = indices.raw[1];
+  indices.components = indices.raw[2];
+  for (int j = 0; j < 3; ++j) indices.scratch[j] = indices.raw[3 + j];
+  return true;
+}
+
+namespace {
+
+double real_option(int64_t number) {
+  int64_t int_result = 0;
+  double real_result = 0.0;
+  int64_t flag = 0;
+  char text[10] = {};
+  AH_RQST(&number, &int_result, &real_result, &flag, text, sizeof text);
+  return real_result;
+}
+
+}  // namespace
+
+void ChangeMeasure::compare(double stored, double fresh) {
+  double relative = 0.0;
+  double absolute = 0.0;
+  if (real_option(31) > 0.0) {
+    relative = real_option(42);
+    absolute = real_option(36);
+  } else {
+    relative = real_option(33);
+    absolute = real_option(34);
+  }
+  const double ratio =
+      std::abs(fresh - stored) / std::max(std::abs(stored) * relative + absolute, 1e-10);
+  // A NaN ratio fails the comparison and so leaves the running maximum alone.
+  if (ratio > value_) value_ = ratio;
+}
+
+void report_allocation_failure(std::string_view tag, int64_t code) {
+  const std::string text = "Allocation  failure: " + std::string(tag) + ". System Error Code = %d.";
+  const int32_t unit = -1;
+  const int32_t value = static_cast<int32_t>(code);
+  SuPrintByRef(&unit, text.c_str(), &value, &value, &value, &value, &value, text.size());
+}
+
+void report_error(std::string_view model, std::string_view what) {
+  print_message(-1, std::string(model) + "-F-" + std::string(what));
+}
+
+std::string_view model_name(std::string_view tag) { return tag.substr(0, tag.find('/')); }
+
+LocalParameterSet* create_parameter_set(std::string_view tag,
+                                        std::span<const ComponentShape> shapes, double& w_setno,
+                                        double& setno, int64_t& status) {
+  int64_t code = 0;
+  CreateParameterSet(w_setno, code);
+  if (code != 0) {
+    status = 4;
+    report_allocation_failure(tag, code);
+    return nullptr;
+  }
+  setno = w_setno;
+  LocalParameterSet* set = find_parameter_set(w_setno);
+  if (set == nullptr) {
+    status = 4;
+    report_error(model_name(tag), "The parameter set just created cannot be found");
+    return nullptr;
+  }
+  for (const ComponentShape& shape : shapes) {
+    code = allocate_component(*set, shape.component, shape.phases, shape.components,
+                              shape.coefficients);
+    if (code != 0) {
+      status = 4;
+      report_allocation_failure(tag, code);
+      return nullptr;
+    }
+  }
+  return set;
+}
+
+LocalParameterSet* find_set_to_refit(std::string_view tag, std::span<const ComponentShape> shapes,
+                                     double w_setno, int64_t& status) {
+  LocalParameterSet* set = find_parameter_set(w_setno);
+  if (set == nullptr) {
+    status = 4;
+    report_error(model_name(tag),
+                 "No parameter set to refit: the call site's set number names no set; "
+                 "the first call must have ICALL = 1");
+    return nullptr;
+  }
+  for (const ComponentShape& shape : shapes) {
+    const auto& array = (*set)[shape.component];
+    if (!array || array->phases() < shape.phases || array->components() != shape.components ||
+        array->coefficients() != shape.coefficients) {
+      status = 4;
+      report_error(model_name(tag),
+                   "The call site's parameter set was not made by this procedure for this "
+                   "stream");
+      return nullptr;
+    }
+  }
+  return set;
+}
+
+double change_measure(const LocalParameterSet& set, std::span<const CoefficientSlot> slots) {
+  ChangeMeasure measure;
+  for (const CoefficientSlot& slot : slots) {
+    if (!slot.compared) continue;
+    measure.compare((*set[slot.component])(slot.L, slot.i, slot.k), slot.value);
+  }
+  return measure.value();
+}
+
+void store_coefficients(LocalParameterSet& set, std::span<const CoefficientSlot> slots) {
+  for (const CoefficientSlot& slot : slots) {
+    (*set[slot.component])(slot.L, slot.i, slot.k) = slot.value;
+  }
+}
+
+bool commit_coefficients(std::string_view tag, int64_t icall,
+                         std::span<const ComponentShape> shapes,
+                         std::span<const CoefficientSlot> slots, double& w_setno, double& setno,
+                         int64_t& status) {
+  if (icall == 1) {
+    LocalParameterSet* set = create_parameter_set(tag, shapes, w_setno, setno, status);
+    if (set == nullptr) return false;
+    store_coefficients(*set, slots);
+    return true;
+  }
+  LocalParameterSet* set = find_set_to_refit(tag, shapes, w_setno, status);
+  if (set == nullptr) return false;
+  const double measure = change_measure(*set, slots);
+  setno = measure > 1.0 ? -w_setno : w_setno;
+  store_coefficients(*set, slots);
+  return true;
+}
+
+void print_vector(std::string_view tag, std::string_view label, std::span<const double> values) {
+  const int64_t n = static_cast<int64_t>(values.size());
+  SAIPOZ(tag.data(), label.data(), values.data(), &n, tag.size(), label.size());
+}
+
+void print_scalar(std::string_view tag, std::string_view label, double value) {
+  SAIPOP(tag.data(), label.data(), &value, tag.size(), label.size());
+}
+
+std::vector<double> to_host_order(std::span<const double> procedure_order) {
+  std::vector<double> host(procedure_order.size());
+  const int64_t n = static_cast<int64_t>(procedure_order.size());
+  if (n > 0) SAIASO(&n, procedure_order.data(), host.data());
+  return host;
+}
+
+}  // namespace lp

@@ -1,0 +1,182 @@
+// The sampler's entry: set-up, the sections in order, and the exit that hands
+// every borrowed resource back.
+#include "params/salpar.h"
+
+#include <cmath>
+#include <string>
+
+#include "frame/message.h"
+#include "frame/plex.h"
+#include "localprops/host_properties.h"
+#include "localprops/host_services.h"
+#include "params/procedure_frame.h"
+#include "params/salpar_internal.h"
+
+namespace lp {
+
+SampledCoefficients::SampledCoefficients(std::size_t nc)
+    : hl1_a(nc),
+      hl1_b(nc),
+      hl2_a(nc),
+      hl2_b(nc),
+      hv_c0(nc),
+      hv_c1(nc),
+      hv_c2(nc),
+      k1_A(nc),
+      k1_B(nc),
+      k1_C(nc),
+      k2_A(nc),
+      k2_B(nc),
+      k2_C(nc),
+      kll_a(nc),
+      kll_b(nc),
+      sl1_a(nc),
+      sl1_b(nc),
+      sv_a(nc),
+      sv_b(nc),
+      sv_c(nc),
+      mw(nc) {}
+
+namespace {
+
+// Set once the solid-components warning was handled: it is given once per
+// library lifetime, not once per call.
+int64_t solid_warning_latch = 0;
+
+using sampler::HostWorkspace;
+
+// Restores the record's sixth word and clears the ideal-gas save cell however
+// the sampler ends.
+class SamplerExit {
+ public:
+  explicit SamplerExit(int64_t* record) : record_(record), word6_(record[5]) {}
+  ~SamplerExit() {
+    record_[5] = word6_;
+    XRMON_IGSAVE[1] = 0.0;
+  }
+  SamplerExit(const SamplerExit&) = delete;
+  SamplerExit& operator=(const SamplerExit&) = delete;
+  int64_t entry_word6() const { return word6_; }
+
+ private:
+  int64_t* record_;
+  int64_t word6_;
+};
+
+void warn_low_pressure(int64_t& status) {
+  if (GPIOUT > 1) {
+    status = 2;
+    print_message(0,
+                  "SALPAR-W-Input pressure < 10 Pa, local property\\n         parameters evaluated "
+                  "at 10 Pa.\\n");
+  }
+}
+
+void warn_solids(const ComponentList& solids, int64_t& status) {
+  if (solids.count() == 0 || solid_warning_latch != 0) return;
+  if (GPIOUT > 0) {
+    status = 2;
+    print_message(0,
+                  "SALPAR-W-Simulation contains the following solid components\\n         which "
+                  "are not salts:");
+    for (int64_t number : solids.numbers) {
+      char id[8];
+      SAIGCI(&number, id, sizeof id);
+      print_message(0, std::string(10, ' ') + std::string(id, sizeof id));
+    }
+    print_message(0, "This is not supported, and may cause a failure in THERMAVEX.\\n");
+  }
+  solid_warning_latch = 999;
+}
+
+// Lists A and B into the work space for the monitors, and the vapour
+// composition over list A. Gathered compositions are not renormalised.
+void build_phase_lists(sampler::Context& c) {
+  const ComponentList& a = c.classes.a;
+  const ComponentList& b = c.classes.b;
+  std::copy(a.numbers.begin(), a.numbers.end(), c.work.integer(HostWorkspace::kListA));
+  std::copy(b.numbers.begin(), b.numbers.end(), c.work.integer(HostWorkspace::kListB));
+  double* ya = c.work.real(HostWorkspace::kVapourY);
+  for (std::size_t j = 0; j < a.count(); ++j) {
+    ya[j] = c.in.y[static_cast<std::size_t>(a.positions[j] - 1)];
+  }
+}
+
+void sample_ideal_gas(sampler::Context& c, int64_t entropy_request) {
+  XRMON_IGSAVE[1] = 0.0;
+  // The routine's twelve result slots follow each other in the work space.
+  const auto slot = [&](int64_t k) { return c.work.real(HostWorkspace::kIdealGas + k); };
+  const int64_t n = static_cast<int64_t>(c.nc);
+  const int64_t h_request = 3, zero = 0;
+  int64_t rc = 0;
+  XRBASE_IDLGAS(&c.t, c.in.y.data(), &n, c.in.components.data(), &c.diag, &c.in.base_flag,
+                &h_request, &entropy_request, &zero, &zero, &zero, &zero, slot(0), slot(1), slot(2),
+                slot(3), slot(4), slot(5), slot(6), slot(7), slot(8), slot(9), slot(10), slot(11),
+                &rc);
+  c.ideal.h.assign(slot(0), slot(0) + c.nc);
+  c.ideal.s.assign(slot(1), slot(1) + c.nc);
+  c.ideal.cp.assign(slot(3), slot(3) + c.nc);
+  c.ideal.ds.assign(slot(4), slot(4) + c.nc);
+}
+
+}  // namespace
+
+void SALPAR(const SalparInput& in, SampledCoefficients& out, int64_t& status) {
+  const std::size_t nc = in.components.size();
+  SamplerExit exit(in.record);
+  if (in.flags[1] == 1 || in.flags[2] == 1) in.record[5] = 3;
+
+  double p = in.p_pa;
+  if (p < 10.01) {
+    p = 10.0;
+    warn_low_pressure(status);
+  }
+
+  for (std::size_t i = 0; i < nc; ++i) out.mw[i] = plex::real(DMS_IPOFF1[305] + in.components[i]);
+
+  HostWorkspace work(nc);
+  if (!work.ok()) {
+    status = 4;
+    report_error("SALPAR", "Work space could not be allocated in the host's work array");
+    return;
+  }
+  sampler::Context c{in,
+                     out,
+                     status,
+                     work,
+                     nc,
+                     in.t_k,
+                     p,
+                     0.0,
+                     0.0,
+                     0.0,
+                     DMS_GLOBAL[10],
+                     in.record,
+                     exit.entry_word6(),
+                     ClassifyComponents(in.components, in.record),
+                     {},
+                     {},
+                     {},
+                     {}};
+  build_phase_lists(c);
+  warn_solids(c.classes.s, status);
+
+  c.dp = std::max(0.001 * p, 10.0);
+  c.p_plus = p + c.dp;
+  c.t_plus = c.t + 1.0;
+
+  bool entropy = false;
+  for (int64_t flag : in.flags) entropy = entropy || flag == 2;
+  sample_ideal_gas(c, entropy ? 3 : 0);
+
+  if (in.flags[3] != 0) sampler::sample_vapour(c);
+  if (in.flags[0] != 0) sampler::sample_liquid(c, 1);
+  if (in.flags[1] != 0) sampler::sample_liquid(c, 2);
+  if (in.flags[2] != 0) sampler::sample_free_water(c);
+}
+
+namespace testing {
+void reset_solid_warning() { solid_warning_latch = 0; }
+}  // namespace testing
+
+}  // namespace lp

@@ -1,0 +1,127 @@
+#include "params/single_phase.h"
+
+#include <exception>
+#include <string>
+
+#include "localprops/host_services.h"
+
+namespace lp {
+namespace {
+
+// No C++ exception may reach the host: whatever escapes becomes STATUS 4.
+template <class Body>
+void guarded(std::string_view tag, int64_t* status, Body body) {
+  try {
+    body();
+  } catch (const std::exception& e) {
+    *status = 4;
+    report_error(model_name(tag), std::string("Internal failure: ") + e.what());
+  } catch (...) {
+    *status = 4;
+    report_error(model_name(tag), "Internal failure");
+  }
+}
+
+// A refit needs the call site's set before anything is sampled, so that a
+// refused call leaves everything as it was.
+bool refit_target_exists(const SinglePhaseProcedure& procedure, int64_t nc, const double* w,
+                         int64_t icall, int64_t* status) {
+  if (icall == 1) return true;
+  const std::vector<ComponentShape> shapes = procedure.shapes(nc);
+  return find_set_to_refit(procedure.tag, shapes, w[1], *status) != nullptr;
+}
+
+void sample_and_commit(const SinglePhaseProcedure& procedure, SalparInput& in, int64_t nc,
+                       double* setno, int64_t* status, double* w, int64_t icall) {
+  SampledCoefficients sampled(static_cast<std::size_t>(nc));
+  SALPAR(in, sampled, *status);
+  if (*status == 4) return;
+  const std::vector<CoefficientSlot> slots = procedure.fit(procedure.tag, sampled);
+  const std::vector<ComponentShape> shapes = procedure.shapes(nc);
+  commit_coefficients(procedure.tag, icall, shapes, slots, w[1], *setno, *status);
+}
+
+}  // namespace
+
+void run_stream_procedure(const SinglePhaseProcedure& procedure, const double* t, const double* p,
+                          const double* z, const int64_t* nc, double* setno, int64_t* status,
+                          const int64_t* stream, double* w, const int64_t* icall) {
+  guarded(procedure.tag, status, [&] {
+    if (*icall == 2) {
+      ReleaseParameterSets();
+      return;
+    }
+    if (*nc < 1) {
+      *status = 4;
+      report_error(model_name(procedure.tag), "The stream has no components");
+      return;
+    }
+    if (!refit_target_exists(procedure, *nc, w, *icall, status)) return;
+    StreamIndices indices;
+    if (!describe_stream(stream, indices, *status)) return;
+    if (GPIOUT > 1) {
+      const int64_t phase_code = 1;
+      SAIPIP(procedure.tag.data(), &phase_code, t, p, indices.raw.data(), z, nc,
+             procedure.tag.size());
+    }
+    const std::size_t n = static_cast<std::size_t>(*nc);
+    std::vector<double> x_host(n);
+    std::vector<double> x(n);
+    SalparInput in;
+    in.t_k = SAIT2K(t);
+    in.p_pa = SAIP2N(p);
+    SAIF2X(nc, z, x_host.data(), status);
+    if (*status == 4) return;
+    SAISAO(nc, x_host.data(), x.data());
+    in.flags = procedure.flags;
+    in.components = indices.component_numbers(*nc);
+    in.x1 = x;
+    in.x2 = x;
+    in.y = x;
+    in.record = indices.record_ptr();
+    in.base_flag = indices.s1();
+    sample_and_commit(procedure, in, *nc, setno, status, w, *icall);
+  });
+}
+
+void run_water_procedure(const SinglePhaseProcedure& procedure, const double* t, const double* p,
+                         double* setno, int64_t* status, const int64_t* stream, double* w,
+                         const int64_t* icall) {
+  guarded(procedure.tag, status, [&] {
+    if (*icall == 2) {
+      ReleaseParameterSets();
+      return;
+    }
+    if (!refit_target_exists(procedure, 1, w, *icall, status)) return;
+    StreamIndices indices;
+    if (!describe_stream(stream, indices, *status)) return;
+    const int64_t one_component = 1;
+    const double pure[1] = {1.0};
+    if (GPIOUT > 1) {
+      const int64_t phase_code = 1;
+      SAIPIP(procedure.tag.data(), &phase_code, t, p, indices.raw.data(), pure, &one_component,
+             procedure.tag.size());
+    }
+    // Free water is pure water whatever the stream holds: the host's water
+    // component is sampled in place of the stream's components.
+    const int64_t water[1] = {DMS_NCOMP[11]};
+    if (water[0] <= 0) {
+      *status = 4;
+      report_error(model_name(procedure.tag), "The flowsheet has no free-water component");
+      return;
+    }
+    SalparInput in;
+    in.t_k = SAIT2K(t);
+    in.p_pa = SAIP2N(p);
+    in.flags = procedure.flags;
+    in.components = water;
+    in.x1 = pure;
+    in.x2 = pure;
+    in.y = pure;
+    in.record = indices.record_ptr();
+    in.base_flag = indices.s1();
+    sample_and_commit(procedure, in, 1, setno, status, w, *icall);
+  });
+}
+
+}  // namespace lp
