@@ -1,0 +1,65 @@
+/*
+ * A host written in plain C: includes only the library's public C headers,
+ * links the shared library and the stand-in host, and calls the exports as
+ * a host would.
+ */
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "localprops/frame.h"
+#include "localprops/host_properties.h"
+#include "localprops/host_services.h"
+
+static int passed = 0;
+static int failed = 0;
+
+static void check(int ok, const char* what) {
+  if (ok) {
+    ++passed;
+  } else {
+    ++failed;
+    printf("c_host: FAILED: %s\n", what);
+  }
+}
+
+static void start_up(void) {
+  const LPInitializationBlock* copy = GetDLLInitializationData();
+  check(copy != NULL, "GetDLLInitializationData returns the library's copy");
+  if (copy == NULL) return;
+  check(copy->version == 0 && copy->print_handler == NULL && copy->options_handler == NULL,
+        "the copy is all zero before initialisation");
+
+  check(QDInitialize(NULL) == 0, "QDInitialize refuses a null block");
+
+  LPInitializationBlock unknown = {4, NULL, NULL, 0};
+  check(QDInitialize(&unknown) == 0, "QDInitialize refuses version 4");
+  check(copy->version == 0, "a refused block stores nothing");
+
+  /* A version-1 host may hand over only three words. */
+  int64_t three_words[3] = {1, 0, 0};
+  check(QDInitialize(three_words) == 1, "QDInitialize accepts version 1 with null handlers");
+  check(GetDLLInitializationData() == copy, "the copy stays at one address");
+  check((int32_t)copy->version == 1, "the copy holds version 1");
+  check(copy->print_handler == NULL && copy->options_handler == NULL,
+        "the copy holds the null handlers");
+
+  LPInitializationBlock v2 = {2, NULL, NULL, 12345};
+  check(QDInitialize(&v2) == 1, "QDInitialize accepts version 2");
+  check(copy->host_word == 12345, "version 2 keeps the host word");
+
+  /* The version is a 32-bit integer in the low half of word 0. */
+  LPInitializationBlock padded = {0, NULL, NULL, 0};
+  const int32_t version = 3;
+  memset(&padded.version, 0xFF, sizeof padded.version);
+  memcpy(&padded.version, &version, sizeof version); /* little-endian low half */
+  check(QDInitialize(&padded) == 1, "QDInitialize reads the version from the low half");
+
+  check(QDInitialize(three_words) == 1, "a later block replaces the earlier one");
+}
+
+int main(void) {
+  start_up();
+  printf("c_host: %d passed, %d failed\n", passed, failed);
+  return failed == 0 ? 0 : 1;
+}
