@@ -1,0 +1,56 @@
+/*
+ * Start-up entries of liblocalprops.
+ *
+ * The host calls QDInitialize once it has loaded the library, handing over its
+ * print handler and options handler; it may also register a fallback options
+ * handler with RegisterDummyOptionsHandler, before or after QDInitialize.
+ * Unlike the library's procedures, these three entries follow the host's
+ * C convention: pointer arguments, integer results.
+ *
+ * The results are 64-bit integers: a caller that declares them as 32-bit int
+ * reads the low half, which holds the whole value (0 or 1), so either
+ * declaration on the host's side works.
+ *
+ * The handler objects are C++ objects of the classes in localprops/handlers.h
+ * (QLXPrintHandler, QLXOptionsHandler); a C host sees them only as pointers.
+ */
+#ifndef LOCALPROPS_FRAME_H
+#define LOCALPROPS_FRAME_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The initialisation block: consecutive 8-byte words. A version-1 block may
+ * be only three words long; the library reads host_word for versions 2, 3. */
+typedef struct LPInitializationBlock {
+  int64_t version;       /* low 32 bits: 1, 2 or 3 */
+  void* print_handler;   /* QLXPrintHandler*, or null: messages go to stdout */
+  void* options_handler; /* QLXOptionsHandler*, or null */
+  int64_t host_word;     /* the host's own word; versions 2 and 3 only */
+} LPInitializationBlock;
+
+/* Accepts the host's block: returns 1, or 0 (and stores nothing) for a null
+ * block or a version other than 1, 2 or 3. A later call replaces the
+ * handlers. The library keeps its own copy of the block. */
+int64_t QDInitialize(const void* block);
+
+/* The library's copy of the initialisation block (all zero until the first
+ * accepted QDInitialize or registration). */
+LPInitializationBlock* GetDLLInitializationData(void);
+
+/* Registers `handler` (a QLXOptionsHandler*, may be null) as the fallback
+ * behind the current options handler: requests go to the current handler
+ * first and to `handler` when it answers -1. Returns 1 when no options
+ * handler had been set before, 0 when one had. A registration is accepted
+ * once per load; a second one is refused with an error message, changes
+ * nothing and returns 0. */
+int64_t RegisterDummyOptionsHandler(void* handler);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
