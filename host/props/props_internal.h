@@ -1,0 +1,72 @@
+// What the property system's sources share among themselves; nothing outside
+// host/props includes this.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "standin/props.h"
+
+namespace standin::props::detail {
+
+// Per-component constants derived once from the table.
+struct Species {
+  const ComponentData* data = nullptr;
+  int table_index = 0;
+  double sqrt_ac = 0;  // sqrt of the Peng-Robinson a at the critical point
+  double b = 0;        // Peng-Robinson co-volume, m3/kmol
+  double kappa = 0;
+  IdealConstants ideal{};
+};
+
+// The ideal-gas part: polynomial cp (the usual basis) or the constant cp of
+// the ideal method.  Chosen by the base flag, so that XRBASE_IDLGAS, which
+// takes no method record, agrees with the monitors' XRMON_IGMX cell.
+enum class IdealGasBasis { Polynomial, ConstantCp };
+IdealGasBasis basis_of_base_flag(int64_t base_flag);
+int64_t base_flag_of(Method method);
+IdealGasBasis basis_of(Method method);
+
+// Resolves host component numbers through the support library's identifiers.
+// Throws std::invalid_argument for an unknown number or identifier.
+std::vector<const Species*> resolve(std::span<const int64_t> components);
+const Species& species_of(const ComponentData& c);
+double kij(const Species& a, const Species& b);
+
+// Method id of a record word; throws std::invalid_argument for an unknown id.
+Method method_of_id(int64_t id);
+
+// One phase at (T, P, x) with analytic T- and P-derivatives.  x is
+// normalised here; its sum must be positive.
+struct PhaseState {
+  double z = 0;
+  double h_res = 0, dh_res_dt = 0;
+  double s_res = 0, ds_res_dt = 0;  // at T, P, relative to the ideal gas at T, P
+  double v = 0, dv_dt = 0;
+  std::vector<double> ln_phi, dln_phi_dt, dln_phi_dp;
+};
+void evaluate_phase(Method method, Phase phase, double t, double p,
+                    std::span<const Species* const> species, std::span<const double> x,
+                    PhaseState& out);
+
+void peng_robinson(Phase phase, double t, double p, std::span<const Species* const> species,
+                   std::span<const double> x, PhaseState& out);
+void ideal_method(Phase phase, double t, double p, std::span<const Species* const> species,
+                  std::span<const double> x, PhaseState& out);
+
+// Ideal-gas enthalpy (J/kmol), cp, entropy at P0 and its T-derivative.
+struct IdealGasValues {
+  double h, cp, s, ds_dt;
+};
+IdealGasValues ideal_gas_values(IdealGasBasis basis, const Species& s, double t);
+
+// Normalised copy of x; throws std::invalid_argument when the sum is not
+// positive and finite.
+std::vector<double> normalised(std::span<const double> x);
+
+// Records a failure message and writes it to standard error.
+void report(std::string message);
+
+}  // namespace standin::props::detail
