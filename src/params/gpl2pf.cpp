@@ -1,0 +1,66 @@
+// The exported vapour-liquid parameter procedure: checks the host's counts,
+// hands spans to the core and keeps every C++ exception inside the library.
+#include <cstdint>
+#include <exception>
+#include <new>
+#include <span>
+#include <string>
+
+#include "exports/export.h"
+#include "frame/message.h"
+#include "localprops/flash.h"
+#include "params/flash_gpl2pf.h"
+
+namespace {
+
+constexpr int64_t kFailed = 4;
+constexpr std::size_t kHistoryLength = 5;
+
+void fail(int64_t* status, const std::string& what) {
+  *status = kFailed;
+  lp::print_message(-1, std::string(lp::kFlash2Model) + "-F-" + what);
+}
+
+// The printer reads "%" as the start of a value; a text from outside must not.
+std::string literal(std::string text) {
+  for (std::size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at + 2)) {
+    text.insert(at, 1, '%');
+  }
+  return text;
+}
+
+}  // namespace
+
+LP_EXPORT void GPL2PF(const double* t, double* p, double* x, const int64_t* nx, double* y,
+                      const int64_t* ny, const double* lf, double* k, const int64_t* nk,
+                      double* h_liquid, double* h_vapour, double* rho_liquid, double* rho_vapour,
+                      double* mw_liquid, double* mw_vapour, const int64_t* relaxation,
+                      double* setno, int64_t* status, const int64_t* stream, double* w,
+                      const void* /*unused*/, const int64_t* icall) {
+  try {
+    std::span<double> history(w, kHistoryLength);
+    if (*icall == 2) {
+      lp::release_gpl2pf(history);
+      return;
+    }
+    // The sampler and the set take NX components from both phases, and the
+    // repair of an empty phase copies one composition into the other.
+    if (*nx < 1 || *ny != *nx) {
+      fail(status, "Liquid and vapour need the same number of components (at least 1); got NX = " +
+                       std::to_string(*nx) + ", NY = " + std::to_string(*ny));
+      return;
+    }
+    const auto n = static_cast<std::size_t>(*nx);
+    lp::Gpl2pfCall call{*t,          *p,         {x, n},     {y, n},      *lf,
+                        {k, n},      *nk,        *h_liquid,  *h_vapour,   *rho_liquid,
+                        *rho_vapour, *mw_liquid, *mw_vapour, *relaxation, *setno,
+                        *status,     stream,     history,    *icall};
+    lp::run_gpl2pf(call);
+  } catch (const std::bad_alloc&) {
+    fail(status, "Out of memory");
+  } catch (const std::exception& e) {
+    fail(status, "Unexpected failure: " + literal(e.what()));
+  } catch (...) {
+    fail(status, "Unexpected failure");
+  }
+}
