@@ -115,6 +115,11 @@ int64_t dms_blocks_in_use();
 void dms_move_all_blocks();
 // Makes the n-th allocation from now fail (index 0); n = 0 disarms.
 void dms_fail_allocation(int64_t n);
+// Every block, and every part of a stream's data, is followed by a guard word.
+// DMS_LOCATR, DMS_ATFREE, dms_move_all_blocks and SAISST check it; an
+// overwritten guard is reported ("...-F-... was written past its end"; SAISST
+// answers status 4) and counted here until reset().
+int64_t dms_overruns();
 // Reserves `words` words for set-up data of the stand-in host (e.g. tables the
 // property system reads); never moved, not counted by dms_blocks_in_use,
 // released by reset(). Returns the 1-based index of the first word.

@@ -1,7 +1,8 @@
 // The stand-in data manager: one large work array of 8-byte words, a
 // first-fit block allocator with two-word handles, and the host's integer
 // globals. Blocks really move when a test asks them to, so that a caller that
-// keeps an index across calls instead of locating its block reads NaN.
+// keeps an index across calls instead of locating its block reads NaN, and
+// every block ends in a guard word that catches a caller writing past it.
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -18,17 +19,22 @@
 
 namespace {
 
+using standin::detail::BlockKind;
+using standin::detail::fail;
+
 constexpr int64_t kPlexWords = int64_t{1} << 21;
 // Word 1 is never handed out, so that index 0 can only mean failure and the
 // word before any block (a stream's index k) is a valid index.
 constexpr int64_t kFirstUsable = 1;
 
 const double kPoison = std::numeric_limits<double>::quiet_NaN();
+// Read as a real the guard is a NaN too, but not the NaN a caller would store.
+constexpr int64_t kGuard = 0x7FF8'0000'DEAD'BEEF;
 
 struct Block {
   int64_t start = 0;  // 0-based offset into DMS_PLEX
-  int64_t size = 0;
-  standin::detail::BlockKind kind = standin::detail::BlockKind::user;
+  int64_t size = 0;   // words handed out plus the guard word
+  BlockKind kind = BlockKind::user;
   uint64_t serial = 0;  // distinguishes a live handle from a stale copy
   bool live = false;
 };
@@ -41,11 +47,12 @@ std::vector<Block> g_blocks;            // slots, reused after release
 std::map<int64_t, int64_t> g_by_start;  // live blocks: start -> slot
 uint64_t g_next_serial = 1;
 int64_t g_fail_countdown = 0;  // 0: no failure armed
+int64_t g_overruns = 0;
 
 void poison(int64_t start, int64_t size) { std::fill_n(DMS_PLEX + start, size, kPoison); }
 
 // First gap of `words` words at or after kFirstUsable that overlaps none of
-// the sorted, disjoint-or-overlapping ranges; -1 when there is none.
+// the ranges (sorted by start, possibly overlapping); -1 when there is none.
 int64_t first_fit(int64_t words, const std::vector<Range>& occupied) {
   int64_t candidate = kFirstUsable;
   for (const Range& r : occupied) {
@@ -71,46 +78,61 @@ int64_t take_slot() {
   return static_cast<int64_t>(g_blocks.size() - 1);
 }
 
+bool valid_live_slot(int64_t slot) {
+  return slot >= 0 && slot < static_cast<int64_t>(g_blocks.size()) && g_blocks[slot].live;
+}
+
+// Reports an overwritten guard once: the guard is restored, so the next check
+// sees only a new fault.
+bool check_guard(int64_t slot, const char* who) {
+  const Block& b = g_blocks[slot];
+  double& guard = DMS_PLEX[b.start + b.size - 1];
+  if (std::bit_cast<int64_t>(guard) == kGuard) return true;
+  ++g_overruns;
+  fail(nullptr, std::string(who) + "-F-Block of " + std::to_string(b.size - 1) +
+                    " words at index " + std::to_string(b.start + 1) + " was written past its end");
+  guard = std::bit_cast<double>(kGuard);
+  return false;
+}
+
 // Slot named by a handle, or -1 when the handle names no live block.
 int64_t slot_of(const int64_t* handle) {
   if (handle == nullptr || (handle[0] & 1) == 0) return -1;
   const int64_t slot = handle[0] >> 1;
-  if (slot < 0 || slot >= static_cast<int64_t>(g_blocks.size())) return -1;
+  if (!valid_live_slot(slot)) return -1;
   const Block& b = g_blocks[slot];
-  if (!b.live || b.kind != standin::detail::BlockKind::user ||
-      std::bit_cast<uint64_t>(handle[1]) != b.serial)
-    return -1;
+  if (b.kind != BlockKind::user || std::bit_cast<uint64_t>(handle[1]) != b.serial) return -1;
   return slot;
 }
 
 void allocate_for_host(const char* who, const int64_t* size, int64_t* handle, int64_t* index) {
   if (index == nullptr || handle == nullptr || size == nullptr) {
-    standin::detail::fail(nullptr, std::string(who) + "-F-Null argument");
+    fail(nullptr, std::string(who) + "-F-Null argument");
     if (index != nullptr) *index = 0;
     return;
   }
   *index = 0;
   if (handle[0] & 1) {
     // Allocating over a live handle would lose the block it names.
-    standin::detail::fail(nullptr, std::string(who) + "-F-Handle is already allocated");
+    fail(nullptr, std::string(who) + "-F-Handle is already allocated");
     return;
   }
   handle[0] = 0;
   handle[1] = 0;
   if (*size < 0) {
-    standin::detail::fail(nullptr, std::string(who) + "-F-Negative size " + std::to_string(*size));
+    fail(nullptr, std::string(who) + "-F-Negative size " + std::to_string(*size));
     return;
   }
   if (g_fail_countdown > 0 && --g_fail_countdown == 0) {
-    standin::detail::fail(
-        nullptr, std::string(who) + "-F-Allocation of " + std::to_string(*size) + " words refused");
+    fail(nullptr,
+         std::string(who) + "-F-Allocation of " + std::to_string(*size) + " words refused");
     return;
   }
-  const int64_t slot = standin::detail::allocate_block(std::max<int64_t>(*size, 1),
-                                                       standin::detail::BlockKind::user);
+  const int64_t slot =
+      standin::detail::allocate_block(std::max<int64_t>(*size, 1), BlockKind::user);
   if (slot < 0) {
-    standin::detail::fail(nullptr, std::string(who) + "-F-Work array exhausted, " +
-                                       std::to_string(*size) + " words requested");
+    fail(nullptr, std::string(who) + "-F-Work array exhausted, " + std::to_string(*size) +
+                      " words requested");
     return;
   }
   handle[0] = (slot << 1) | 1;
@@ -138,9 +160,10 @@ void DMS_ALLOCI(const int64_t* size, int64_t* handle, int64_t* index) {
 int64_t DMS_LOCATR(const int64_t* handle) {
   const int64_t slot = slot_of(handle);
   if (slot < 0) {
-    standin::detail::fail(nullptr, "DMS_LOCATR-F-Handle names no allocated block");
+    fail(nullptr, "DMS_LOCATR-F-Handle names no allocated block");
     return 0;
   }
+  check_guard(slot, "DMS_LOCATR");
   return g_blocks[slot].start + 1;
 }
 
@@ -148,8 +171,9 @@ void DMS_ATFREE(int64_t* handle) {
   if (handle == nullptr || (handle[0] & 1) == 0) return;  // never allocated: nothing to do
   const int64_t slot = slot_of(handle);
   if (slot < 0) {
-    standin::detail::fail(nullptr, "DMS_ATFREE-F-Handle names no allocated block");
+    fail(nullptr, "DMS_ATFREE-F-Handle names no allocated block");
   } else {
+    check_guard(slot, "DMS_ATFREE");
     standin::detail::release_block(slot);
   }
   handle[0] = 0;
@@ -163,38 +187,42 @@ namespace standin {
 namespace detail {
 
 int64_t allocate_block(int64_t words, BlockKind kind) {
-  const int64_t start = first_fit(words, live_ranges());
+  const int64_t start = first_fit(words + 1, live_ranges());
   if (start < 0) return -1;
   const int64_t slot = take_slot();
-  g_blocks[slot] = Block{start, words, kind, g_next_serial++, true};
+  g_blocks[slot] = Block{start, words + 1, kind, g_next_serial++, true};
   g_by_start.emplace(start, slot);
   poison(start, words);
+  DMS_PLEX[start + words] = std::bit_cast<double>(kGuard);
   return slot;
 }
 
 void release_block(int64_t slot) {
-  Block& b = g_blocks.at(slot);
-  if (!b.live) return;
+  if (!valid_live_slot(slot)) return;
+  Block& b = g_blocks[slot];
   poison(b.start, b.size);
   g_by_start.erase(b.start);
   b.live = false;
 }
 
-int64_t block_index(int64_t slot) {
-  if (slot < 0 || slot >= static_cast<int64_t>(g_blocks.size()) || !g_blocks[slot].live) return 0;
-  return g_blocks[slot].start + 1;
+bool guard_intact(int64_t slot, const char* who) {
+  return !valid_live_slot(slot) || check_guard(slot, who);
 }
 
-int64_t block_size(int64_t slot) {
-  if (slot < 0 || slot >= static_cast<int64_t>(g_blocks.size()) || !g_blocks[slot].live) return 0;
-  return g_blocks[slot].size;
-}
+int64_t guard_pattern() { return kGuard; }
+
+void count_overrun() { ++g_overruns; }
+
+int64_t block_index(int64_t slot) { return valid_live_slot(slot) ? g_blocks[slot].start + 1 : 0; }
+
+int64_t block_size(int64_t slot) { return valid_live_slot(slot) ? g_blocks[slot].size - 1 : 0; }
 
 void reset_data_manager() {
   for (std::size_t i = 0; i < g_blocks.size(); ++i) release_block(static_cast<int64_t>(i));
   g_blocks.clear();
   g_by_start.clear();
   g_fail_countdown = 0;
+  g_overruns = 0;
   std::fill(std::begin(DMS_GLOBAL), std::end(DMS_GLOBAL), 0);
   std::fill(std::begin(DMS_IPOFF1), std::end(DMS_IPOFF1), 0);
   std::fill(std::begin(DMS_NCOMP), std::end(DMS_NCOMP), 0);
@@ -211,7 +239,7 @@ void set_plex_integer(int64_t index, int64_t value) {
 int64_t dms_blocks_in_use() {
   int64_t n = 0;
   for (const auto& [start, slot] : g_by_start)
-    if (g_blocks[slot].kind == detail::BlockKind::user) ++n;
+    if (g_blocks[slot].kind == BlockKind::user) ++n;
   return n;
 }
 
@@ -222,9 +250,10 @@ void dms_move_all_blocks() {
   const std::vector<Range> before = live_ranges();
   std::vector<int64_t> movable;
   for (const auto& [start, slot] : g_by_start)
-    if (g_blocks[slot].kind != detail::BlockKind::pinned) movable.push_back(slot);
+    if (g_blocks[slot].kind != BlockKind::pinned) movable.push_back(slot);
 
   for (int64_t slot : movable) {
+    check_guard(slot, "DMS");
     Block& b = g_blocks[slot];
     std::vector<Range> occupied = live_ranges();
     occupied.insert(occupied.end(), before.begin(), before.end());
@@ -233,8 +262,8 @@ void dms_move_all_blocks() {
     int64_t to = first_fit(b.size, occupied);
     if (to < 0) to = first_fit(b.size, live_ranges());
     if (to < 0) {
-      detail::fail(nullptr, "DMS-W-No room to move a block of " + std::to_string(b.size) +
-                                " words; it stays in place");
+      fail(nullptr, "DMS-W-No room to move a block of " + std::to_string(b.size - 1) +
+                        " words; it stays in place");
       continue;
     }
     std::copy_n(DMS_PLEX + b.start, b.size, DMS_PLEX + to);
@@ -247,9 +276,10 @@ void dms_move_all_blocks() {
 
 void dms_fail_allocation(int64_t n) { g_fail_countdown = std::max<int64_t>(n, 0); }
 
+int64_t dms_overruns() { return g_overruns; }
+
 int64_t dms_reserve(int64_t words) {
-  const int64_t slot =
-      detail::allocate_block(std::max<int64_t>(words, 1), detail::BlockKind::pinned);
+  const int64_t slot = detail::allocate_block(std::max<int64_t>(words, 1), BlockKind::pinned);
   if (slot < 0) throw std::length_error("standin::dms_reserve: work array exhausted");
   return detail::block_index(slot);
 }

@@ -19,6 +19,13 @@ enum class BlockKind { user, movable, pinned };
 // exhausted. The block is NaN-filled.
 int64_t allocate_block(int64_t words, BlockKind kind);
 void release_block(int64_t slot);
+// False (with a message, counted by dms_overruns) when something wrote past
+// the block's end since the last check.
+bool guard_intact(int64_t slot, const char* who);
+// The guard pattern, for guards inside a block (a NaN read as a real), and
+// the count of overwritten ones.
+int64_t guard_pattern();
+void count_overrun();
 // 1-based host index of a live block's first word, 0 for a dead slot.
 int64_t block_index(int64_t slot);
 int64_t block_size(int64_t slot);

@@ -20,30 +20,60 @@ using standin::detail::set_plex_integer;
 
 constexpr int64_t kRecordWords = 16;  // words 1..8 used, the rest zero
 
-// Word offsets inside a stream's block.
+// Word offsets inside a stream's block. Every part after s1..s3 is followed
+// by a guard word, so that a caller writing past a slice is caught.
 struct Layout {
-  int64_t n = 0;      // stream components
-  int64_t slice = 0;  // length of every real slice: max(n, DMS_NCOMP)
-  int64_t block = 0;  // word k; s1, s2, s3 follow
+  int64_t n = 0;       // stream components
+  int64_t slice = 0;   // length of every real slice: max(n, DMS_NCOMP)
+  int64_t stride = 0;  // a slice and its guard
+  int64_t block = 0;   // word k; s1, s2, s3 follow
   int64_t record = 4;
-  int64_t components = 4 + kRecordWords;
+  int64_t components = record + kRecordWords + 1;
   int64_t order = 0;    // SAIWSO's order list
   int64_t scratch = 0;  // three slices
   int64_t jso = 0;      // LP_SAIJSO_SIZE slices
   int64_t words = 0;
 
-  Layout(int64_t n_, int64_t ncomp) : n(n_), slice(std::max(n_, ncomp)) {
-    order = components + n;
-    scratch = order + n;
-    jso = scratch + 3 * slice;
-    words = jso + LP_SAIJSO_SIZE * slice;
+  Layout(int64_t n_, int64_t ncomp) : n(n_), slice(std::max(n_, ncomp)), stride(slice + 1) {
+    order = components + n + 1;
+    scratch = order + n + 1;
+    jso = scratch + 3 * stride;
+    words = jso + LP_SAIJSO_SIZE * stride;
+  }
+
+  // Offset of the guard after each part, with the part's name.
+  std::vector<std::pair<int64_t, std::string>> guards() const {
+    std::vector<std::pair<int64_t, std::string>> g = {{components - 1, "property-method record"},
+                                                      {order - 1, "component list"},
+                                                      {scratch - 1, "order list"}};
+    for (int k = 0; k < 3; ++k)
+      g.emplace_back(scratch + k * stride + slice, "scratch slice " + std::to_string(k + 1));
+    for (int k = 0; k < LP_SAIJSO_SIZE; ++k)
+      g.emplace_back(jso + k * stride + slice, "SAIJSO entry " + std::to_string(k + 1));
+    return g;
   }
 };
+
+// True when no part of the stream's block was written past its end since the
+// last look; an overrun is reported once and the guard restored.
+bool guards_intact(int64_t descriptor, int64_t base, const Layout& at, int64_t* status) {
+  bool intact = true;
+  for (const auto& [offset, part] : at.guards()) {
+    if (standin::detail::plex_integer(base + offset) == standin::detail::guard_pattern()) continue;
+    intact = false;
+    standin::detail::count_overrun();
+    standin::detail::fail(status, "SAISST-F-Stream " + std::to_string(descriptor) + ": " + part +
+                                      " was written past its end");
+    set_plex_integer(base + offset, standin::detail::guard_pattern());
+  }
+  return intact;
+}
 
 struct Stream {
   std::vector<int64_t> components;  // host numbers in stream order
   std::vector<int64_t> host_rank;   // position of each in ascending host order
   int64_t slot = -1;                // its work-array block
+  int64_t ncomp = 0;                // DMS_NCOMP[0] when it was defined, which sized the block
   bool fail = false;
 };
 
@@ -115,13 +145,18 @@ void SAISST(const int64_t* stream, int64_t* idx, int64_t* status) {
     return;
   }
   const int64_t base = standin::detail::block_index(s->slot);
-  const Layout at(static_cast<int64_t>(s->components.size()), DMS_NCOMP[0]);
+  const Layout at(static_cast<int64_t>(s->components.size()), s->ncomp);
+  const bool block_intact = standin::detail::guard_intact(s->slot, "SAISST");
+  if (!guards_intact(*stream, base, at, status) || !block_intact) {
+    if (status != nullptr) *status = 4;
+    return;
+  }
   idx[0] = base + at.block;
   idx[1] = base + at.record;
   idx[2] = base + at.components;
-  for (int k = 0; k < 3; ++k) idx[3 + k] = base + at.scratch + k * at.slice;
+  for (int k = 0; k < 3; ++k) idx[3 + k] = base + at.scratch + k * at.stride;
   idx[6] = idx[7] = 0;
-  for (int k = 0; k < LP_SAIJSO_SIZE; ++k) SAIJSO[k] = base + at.jso + k * at.slice;
+  for (int k = 0; k < LP_SAIJSO_SIZE; ++k) SAIJSO[k] = base + at.jso + k * at.stride;
   SAIWSO[0] = base + at.order;
   SAIWSO[1] = at.n;
   SAIWSO[2] = SAIWSO[3] = 0;
@@ -164,6 +199,7 @@ int64_t define_stream(const StreamSpec& spec) {
     s.host_rank.push_back(std::lower_bound(sorted.begin(), sorted.end(), c) - sorted.begin());
 
   const auto n = static_cast<int64_t>(s.components.size());
+  s.ncomp = ncomp;
   const Layout at(n, ncomp);
   s.slot = detail::allocate_block(at.words, detail::BlockKind::movable);
   if (s.slot < 0) throw std::length_error("standin::define_stream: work array exhausted");
@@ -183,6 +219,8 @@ int64_t define_stream(const StreamSpec& spec) {
     set_plex_integer(base + at.components + j, s.components[j]);
     set_plex_integer(base + at.order + j, s.components[j]);
   }
+  for (const auto& [offset, part] : at.guards())
+    set_plex_integer(base + offset, detail::guard_pattern());
   g_streams.emplace(descriptor, std::move(s));
   return descriptor;
 }

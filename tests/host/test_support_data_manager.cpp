@@ -192,6 +192,39 @@ TEST_F(DataManager, ExhaustedArrayRecoversAfterRelease) {
   EXPECT_EQ(standin::dms_blocks_in_use(), count);
 }
 
+TEST_F(DataManager, WritingPastABlockIsCaughtOnce) {
+  struct Case {
+    const char* name;
+    void (*check)(int64_t* handle);
+    const char* message;
+  };
+  const Case cases[] = {
+      {"locate", [](int64_t* h) { DMS_LOCATR(h); }, "DMS_LOCATR-F-Block of 4 words"},
+      {"free", [](int64_t* h) { DMS_ATFREE(h); }, "DMS_ATFREE-F-Block of 4 words"},
+      {"move", [](int64_t*) { standin::dms_move_all_blocks(); }, "DMS-F-Block of 4 words"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    standin::reset();
+    Handle h;
+    int64_t index = 0;
+    const int64_t n = 4;
+    DMS_ALLOCR(&n, h.words, &index);
+    for (int64_t k = 0; k < n; ++k) DMS_PLEX[index - 1 + k] = 1.0;
+    DMS_LOCATR(h.words);
+    EXPECT_EQ(standin::dms_overruns(), 0) << "writing inside the block is no fault";
+    DMS_PLEX[index - 1 + n] = 1.0;
+    c.check(h.words);
+    EXPECT_EQ(standin::dms_overruns(), 1);
+    EXPECT_TRUE(last_report_contains(c.message));
+    EXPECT_TRUE(last_report_contains("was written past its end"));
+    if (h.allocated()) {
+      DMS_LOCATR(h.words);
+      EXPECT_EQ(standin::dms_overruns(), 1) << "the same overrun reported twice";
+    }
+  }
+}
+
 TEST_F(DataManager, ComponentDataStayAtTheirOffsets) {
   standin::set_components({{"WATER", 18.01528, 1.0}, {"METHANE", 16.043, 0.0}});
   standin::set_water_component(1);

@@ -214,6 +214,36 @@ TEST_F(Streams, DescriptionFailuresSetStatusFourWithAMessage) {
   EXPECT_NE(fresh, failing);
 }
 
+TEST_F(Streams, WritingPastASliceFailsTheNextDescription) {
+  const int64_t stream = standin::define_stream({});
+  const std::vector<int64_t> idx = describe(stream);
+  const int64_t ncomp = DMS_NCOMP[0];
+  struct Case {
+    const char* part;
+    int64_t first_word_past;
+  };
+  const Case cases[] = {
+      {"scratch slice 2", idx[4] + ncomp},
+      {"SAIJSO entry 20", SAIJSO[19] + ncomp},
+      {"component list", idx[2] + ncomp},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.part);
+    DMS_PLEX[c.first_word_past - 1] = 0.0;
+    int64_t fresh[LP_SAISST_NIDX] = {};
+    int64_t status = 1;
+    SAISST(&stream, fresh, &status);
+    EXPECT_EQ(status, 4);
+    EXPECT_NE(standin::report_lines().back().find(std::string(c.part) + " was written past"),
+              std::string::npos)
+        << standin::report_lines().back();
+    status = 1;
+    SAISST(&stream, fresh, &status);
+    EXPECT_EQ(status, 1) << "reported more than once";
+  }
+  EXPECT_EQ(standin::dms_overruns(), 3);
+}
+
 TEST_F(Streams, SetUpMisuseThrows) {
   standin::StreamSpec bad;
   bad.components = {1, 1};
