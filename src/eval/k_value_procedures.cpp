@@ -1,0 +1,164 @@
+// K-value evaluation: vapour-liquid over a liquid (GPP0KX), free water's
+// vapour-liquid K (GPP0KW), liquid-liquid (GPPKLL) and liquid/free water
+// (GPPKLW).
+#include <algorithm>
+#include <vector>
+
+#include "eval/eval_frame.h"
+#include "eval/k_values.h"
+#include "eval/models.h"
+#include "exports/export.h"
+#include "localprops/eval.h"
+
+namespace lp {
+
+namespace {
+
+// The absolute temperature of the vapour-liquid models, kept above 1 K so
+// that b/T_K stays finite.
+double vle_temperature(double t) { return std::max(t + kTemperatureOffset, 1.0); }
+
+// K-values wanted only as a step to their derivatives (ICALL 3) must not
+// reach the caller's K.
+std::span<double> scratch(std::size_t n) {
+  static std::vector<double> buffer;
+  if (buffer.size() < n) buffer.resize(n);
+  return {buffer.data(), n};
+}
+
+// One K-value row block through the shared kernel.
+void k_rows(std::span<const double> a, std::span<const double> b, std::span<const double> c,
+            double t, double p, int64_t n, double* k, const DerivView* deriv,
+            int64_t zero_columns) {
+  const double t_k = vle_temperature(t);
+  const double p_floored = floored_pressure(p);
+  const auto count = static_cast<std::size_t>(n);
+  if (deriv == nullptr) {
+    k_values_from_coefficients(a, b, c, t_k, p_floored, {k, count});
+    return;
+  }
+  const std::span<double> values = k != nullptr ? std::span<double>(k, count) : scratch(count);
+  k_values_with_derivatives(a, b, c, t_k, p_floored, values, deriv->column(1, 1, n),
+                            deriv->column(2, 1, n));
+  for (int64_t column = 3; column < 3 + zero_columns; ++column) {
+    std::ranges::fill(deriv->column(column, 1, n), 0.0);
+  }
+}
+
+}  // namespace
+
+void vle_k_values(const CoefficientArray& akvl, int64_t liquid, double t, double p, int64_t n,
+                  double* k, const DerivView* deriv) {
+  if (n < 1) return;
+  const auto count = static_cast<std::size_t>(n);
+  k_rows(akvl.row(liquid, 1).first(count), akvl.row(liquid, 2).first(count),
+         akvl.row(liquid, 3).first(count), t, p, n, k, deriv, 2);
+}
+
+void water_k_value(const CoefficientArray& akvw, double t, double p, double* k,
+                   const DerivView* deriv) {
+  // The same kernel as the component K-values, so that water's K agrees to
+  // the bit with what GPP0KX gives for the same coefficients.
+  k_rows(akvw.row(1, 1).first(1), akvw.row(1, 2).first(1), akvw.row(1, 3).first(1), t, p, 1, k,
+         deriv, 1);
+}
+
+void lle_k_values(const CoefficientArray& akll, double t, int64_t n, double* k,
+                  const DerivView* deriv) {
+  if (n < 1) return;
+  const auto count = static_cast<std::size_t>(n);
+  const auto a = akll.row(1, 1).first(count);
+  const auto b = akll.row(1, 2).first(count);
+  if (k != nullptr) {
+    for (std::size_t i = 0; i < count; ++i) k[i] = a[i] + b[i] * t;
+  }
+  if (deriv != nullptr) {
+    std::ranges::copy(b, deriv->column(1, 1, n).begin());
+    std::ranges::fill(deriv->column(2, 1, n), 0.0);
+  }
+}
+
+void water_lle_k_value(const CoefficientArray& aklw, double t, double* k, const DerivView* deriv) {
+  if (k != nullptr) *k = aklw(1, 1, 1) + aklw(1, 1, 2) * t;
+  if (deriv != nullptr) {
+    (*deriv)(1, 1) = aklw(1, 1, 2);
+    (*deriv)(1, 2) = 0.0;
+  }
+}
+
+}  // namespace lp
+
+using lp::eval::array_argument;
+
+LP_EXPORT void GPP0KX(const double* T, const double* P, const double* SETID, const int64_t* L,
+                      double* K, const int64_t* N, int64_t* STATUS, void*, double* DERIV,
+                      const int64_t* NDERIV, void*, const int64_t* ICALL) {
+  static constexpr lp::eval::Procedure kProcedure{
+      "pKValuesl",
+      "pKValuesl-F-VLE K value data not present in data set",
+      lp::Component::AKVL,
+      1,
+      0,
+      3};
+  lp::eval::guarded(kProcedure, STATUS, [&] {
+    const lp::eval::Guard guard{L, N, N != nullptr ? std::max<int64_t>(*N, 0) : 0};
+    const auto work = lp::eval::begin(kProcedure, {SETID, STATUS, DERIV, NDERIV, ICALL}, guard,
+                                      {T, P, L, N}, array_argument(K, N));
+    if (!work) return;
+    lp::vle_k_values(*work->data, *L, *T, *P, *N, work->value ? K : nullptr, work->derivatives());
+  });
+}
+
+LP_EXPORT void GPP0KW(const double* T, const double* P, const double* SETID, double* K,
+                      int64_t* STATUS, void*, double* DERIV, const int64_t* NDERIV, void*,
+                      const int64_t* ICALL) {
+  static constexpr lp::eval::Procedure kProcedure{
+      "pKValues_Watl",
+      "pKValues_Watl-F-VLE K value data not present in data set",
+      lp::Component::AKVW,
+      1,
+      1,
+      3};
+  lp::eval::guarded(kProcedure, STATUS, [&] {
+    const auto work =
+        lp::eval::begin(kProcedure, {SETID, STATUS, DERIV, NDERIV, ICALL}, {}, {T, P}, K);
+    if (!work) return;
+    lp::water_k_value(*work->data, *T, *P, work->value ? K : nullptr, work->derivatives());
+  });
+}
+
+LP_EXPORT void GPPKLL(const double* T, const double* SETID, double* K, const int64_t* N,
+                      int64_t* STATUS, void*, double* DERIV, const int64_t* NDERIV, void*,
+                      const int64_t* ICALL) {
+  static constexpr lp::eval::Procedure kProcedure{
+      "pKllValuesl",
+      "pKllValuesl-F-LLE K value data not present in data set",
+      lp::Component::AKLL,
+      1,
+      0,
+      2};
+  lp::eval::guarded(kProcedure, STATUS, [&] {
+    const lp::eval::Guard guard{nullptr, N, N != nullptr ? std::max<int64_t>(*N, 0) : 0};
+    const auto work = lp::eval::begin(kProcedure, {SETID, STATUS, DERIV, NDERIV, ICALL}, guard,
+                                      {T, N}, array_argument(K, N));
+    if (!work) return;
+    lp::lle_k_values(*work->data, *T, *N, work->value ? K : nullptr, work->derivatives());
+  });
+}
+
+LP_EXPORT void GPPKLW(const double* T, const double* SETID, double* K, int64_t* STATUS, void*,
+                      double* DERIV, const int64_t* NDERIV, void*, const int64_t* ICALL) {
+  static constexpr lp::eval::Procedure kProcedure{
+      "pKlwValuesl",
+      "pKlwValuesl-F-LWE K value data not present in data set",
+      lp::Component::AKLW,
+      1,
+      1,
+      2};
+  lp::eval::guarded(kProcedure, STATUS, [&] {
+    const auto work =
+        lp::eval::begin(kProcedure, {SETID, STATUS, DERIV, NDERIV, ICALL}, {}, {T}, K);
+    if (!work) return;
+    lp::water_lle_k_value(*work->data, *T, work->value ? K : nullptr, work->derivatives());
+  });
+}

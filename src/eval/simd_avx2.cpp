@@ -1,0 +1,65 @@
+// The AVX2 path: four lanes. Built for the AVX2 target only (no FMA), and run
+// only where the machine reports AVX2.
+#include <immintrin.h>
+
+#include "eval/simd_kernel.h"
+
+#if defined(__clang__)
+#pragma STDC FP_CONTRACT OFF
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#elif defined(__GNUC__)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#pragma GCC optimize("fp-contract=off")
+#endif
+
+namespace lp::simd::detail {
+namespace {
+
+struct Avx2 {
+  static constexpr std::size_t W = 4;
+  using D = __m256d;
+  using I = __m256i;
+  static D load(const double* p) { return _mm256_loadu_pd(p); }
+  static void store(double* p, D v) { _mm256_storeu_pd(p, v); }
+  static D set1(double v) { return _mm256_set1_pd(v); }
+  static D add(D a, D b) { return _mm256_add_pd(a, b); }
+  static D sub(D a, D b) { return _mm256_sub_pd(a, b); }
+  static D mul(D a, D b) { return _mm256_mul_pd(a, b); }
+  static I as_int(D v) { return _mm256_castpd_si256(v); }
+  static D as_double(I v) { return _mm256_castsi256_pd(v); }
+  static I iadd(I a, I b) { return _mm256_add_epi64(a, b); }
+  static I shl48(I v) { return _mm256_slli_epi64(v, 48); }
+  // Table entry k mod 16 for the integer bits k of the reduction.
+  static I lookup(I k) {
+    const I j = _mm256_and_si256(k, _mm256_set1_epi64x(15));
+    return _mm256_i64gather_epi64(reinterpret_cast<const long long*>(kExp2Table), j, 8);
+  }
+  static bool all_normal(D x) {
+    const D magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), x);
+    return _mm256_movemask_pd(_mm256_cmp_pd(magnitude, set1(kNormalLimit), _CMP_LE_OQ)) == 0xF;
+  }
+};
+
+}  // namespace
+}  // namespace lp::simd::detail
+
+#include "eval/simd_kernel.inl"
+
+namespace lp::simd::detail {
+namespace {
+void exp_loop_impl(const double* x, double* y, std::size_t n) { exp_loop<Avx2>(x, y, n); }
+void k_loop_impl(const KValueLoop& loop) { k_loop<Avx2>(loop); }
+}  // namespace
+}  // namespace lp::simd::detail
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#elif defined(__GNUC__)
+#pragma GCC pop_options
+#endif
+
+namespace lp::simd::detail {
+void exp_loop_avx2(const double* x, double* y, std::size_t n) { exp_loop_impl(x, y, n); }
+void k_loop_avx2(const KValueLoop& loop) { k_loop_impl(loop); }
+}  // namespace lp::simd::detail

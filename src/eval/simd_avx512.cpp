@@ -1,0 +1,68 @@
+// The AVX-512 path: eight lanes. Built for the AVX-512F target (which brings
+// FMA: contraction is switched off below), run only where the machine reports
+// AVX-512F.
+#include <immintrin.h>
+
+#include "eval/simd_kernel.h"
+
+#if defined(__clang__)
+#pragma STDC FP_CONTRACT OFF
+#pragma clang attribute push(__attribute__((target("avx512f"))), apply_to = function)
+#elif defined(__GNUC__)
+#pragma GCC push_options
+#pragma GCC target("avx512f")
+#pragma GCC optimize("fp-contract=off")
+#endif
+
+namespace lp::simd::detail {
+namespace {
+
+struct Avx512 {
+  static constexpr std::size_t W = 8;
+  using D = __m512d;
+  using I = __m512i;
+  static D load(const double* p) { return _mm512_loadu_pd(p); }
+  static void store(double* p, D v) { _mm512_storeu_pd(p, v); }
+  static D set1(double v) { return _mm512_set1_pd(v); }
+  static D add(D a, D b) { return _mm512_add_pd(a, b); }
+  static D sub(D a, D b) { return _mm512_sub_pd(a, b); }
+  static D mul(D a, D b) { return _mm512_mul_pd(a, b); }
+  static I as_int(D v) { return _mm512_castpd_si512(v); }
+  static D as_double(I v) { return _mm512_castsi512_pd(v); }
+  static I iadd(I a, I b) { return _mm512_add_epi64(a, b); }
+  // The zero-masked form: GCC 12 misreads the undefined source of the plain one.
+  static I shl48(I v) { return _mm512_maskz_slli_epi64(0xFF, v, 48); }
+  // Table entry k mod 16: the whole table sits in two registers, and the
+  // permute reads only the low four bits of each index.
+  static I lookup(I k) {
+    const I low = _mm512_loadu_si512(kExp2Table);
+    const I high = _mm512_loadu_si512(kExp2Table + 8);
+    return _mm512_permutex2var_epi64(low, k, high);
+  }
+  static bool all_normal(D x) {
+    return _mm512_cmp_pd_mask(_mm512_abs_pd(x), set1(kNormalLimit), _CMP_LE_OQ) == 0xFF;
+  }
+};
+
+}  // namespace
+}  // namespace lp::simd::detail
+
+#include "eval/simd_kernel.inl"
+
+namespace lp::simd::detail {
+namespace {
+void exp_loop_impl(const double* x, double* y, std::size_t n) { exp_loop<Avx512>(x, y, n); }
+void k_loop_impl(const KValueLoop& loop) { k_loop<Avx512>(loop); }
+}  // namespace
+}  // namespace lp::simd::detail
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#elif defined(__GNUC__)
+#pragma GCC pop_options
+#endif
+
+namespace lp::simd::detail {
+void exp_loop_avx512(const double* x, double* y, std::size_t n) { exp_loop_impl(x, y, n); }
+void k_loop_avx512(const KValueLoop& loop) { k_loop_impl(loop); }
+}  // namespace lp::simd::detail

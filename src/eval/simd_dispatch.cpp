@@ -1,0 +1,86 @@
+// Chooses the widest path the machine can run, once, when the library loads.
+#include "eval/simd.h"
+
+#include "eval/simd_kernel.h"
+
+namespace lp::simd {
+
+namespace {
+
+struct Kernels {
+  Path path;
+  void (*exp_loop)(const double*, double*, std::size_t);
+  void (*k_loop)(const KValueLoop&);
+};
+
+constexpr Kernels kPortable{Path::portable, detail::exp_loop_portable, detail::k_loop_portable};
+constexpr Kernels kAvx2{Path::avx2, detail::exp_loop_avx2, detail::k_loop_avx2};
+constexpr Kernels kAvx512{Path::avx512, detail::exp_loop_avx512, detail::k_loop_avx512};
+
+bool machine_has(Path path) {
+  __builtin_cpu_init();
+  switch (path) {
+    case Path::portable:
+      return true;
+    case Path::avx2:
+      return __builtin_cpu_supports("avx2");
+    case Path::avx512:
+      return __builtin_cpu_supports("avx512f");
+  }
+  return false;
+}
+
+Kernels best_kernels() {
+  if (machine_has(Path::avx512)) return kAvx512;
+  if (machine_has(Path::avx2)) return kAvx2;
+  return kPortable;
+}
+
+Kernels& active() {
+  static Kernels kernels = best_kernels();
+  return kernels;
+}
+
+}  // namespace
+
+bool path_available(Path path) { return machine_has(path); }
+
+Path active_path() { return active().path; }
+
+bool select_path(Path path) {
+  if (!machine_has(path)) return false;
+  switch (path) {
+    case Path::portable:
+      active() = kPortable;
+      break;
+    case Path::avx2:
+      active() = kAvx2;
+      break;
+    case Path::avx512:
+      active() = kAvx512;
+      break;
+  }
+  return true;
+}
+
+const char* path_name(Path path) {
+  switch (path) {
+    case Path::portable:
+      return "portable";
+    case Path::avx2:
+      return "avx2";
+    case Path::avx512:
+      return "avx512";
+  }
+  return "?";
+}
+
+double exp(double x) { return detail::exp_one(x); }
+
+void exp_array(std::span<const double> x, std::span<double> y) {
+  active().exp_loop(x.data(), y.data(), x.size() < y.size() ? x.size() : y.size());
+}
+
+void k_values(const KValueLoop& loop) { active().k_loop(loop); }
+
+}  // namespace lp::simd

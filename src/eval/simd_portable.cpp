@@ -1,0 +1,98 @@
+// The portable path: plain doubles, one lane. Also the reference for the lanes
+// the vector paths hand back because they leave the normal range.
+#include <bit>
+#include <cmath>
+#include <limits>
+
+#include "eval/simd_kernel.h"
+
+#if defined(__clang__)
+#pragma STDC FP_CONTRACT OFF
+#elif defined(__GNUC__)
+#pragma GCC optimize("fp-contract=off")
+#endif
+
+namespace lp::simd::detail {
+
+const uint64_t kExp2Table[16] = {
+    std::bit_cast<uint64_t>(0x1p+0) - (uint64_t{0} << 48),
+    std::bit_cast<uint64_t>(0x1.0b5586cf9890fp+0) - (uint64_t{1} << 48),
+    std::bit_cast<uint64_t>(0x1.172b83c7d517bp+0) - (uint64_t{2} << 48),
+    std::bit_cast<uint64_t>(0x1.2387a6e756238p+0) - (uint64_t{3} << 48),
+    std::bit_cast<uint64_t>(0x1.306fe0a31b715p+0) - (uint64_t{4} << 48),
+    std::bit_cast<uint64_t>(0x1.3dea64c123422p+0) - (uint64_t{5} << 48),
+    std::bit_cast<uint64_t>(0x1.4bfdad5362a27p+0) - (uint64_t{6} << 48),
+    std::bit_cast<uint64_t>(0x1.5ab07dd485429p+0) - (uint64_t{7} << 48),
+    std::bit_cast<uint64_t>(0x1.6a09e667f3bcdp+0) - (uint64_t{8} << 48),
+    std::bit_cast<uint64_t>(0x1.7a11473eb0187p+0) - (uint64_t{9} << 48),
+    std::bit_cast<uint64_t>(0x1.8ace5422aa0dbp+0) - (uint64_t{10} << 48),
+    std::bit_cast<uint64_t>(0x1.9c49182a3f090p+0) - (uint64_t{11} << 48),
+    std::bit_cast<uint64_t>(0x1.ae89f995ad3adp+0) - (uint64_t{12} << 48),
+    std::bit_cast<uint64_t>(0x1.c199bdd85529cp+0) - (uint64_t{13} << 48),
+    std::bit_cast<uint64_t>(0x1.d5818dcfba487p+0) - (uint64_t{14} << 48),
+    std::bit_cast<uint64_t>(0x1.ea4afa2a490dap+0) - (uint64_t{15} << 48),
+};
+
+namespace {
+
+struct Scalar {
+  static constexpr std::size_t W = 1;
+  using D = double;
+  using I = uint64_t;
+  static D load(const double* p) { return *p; }
+  static void store(double* p, D v) { *p = v; }
+  static D set1(double v) { return v; }
+  static D add(D a, D b) { return a + b; }
+  static D sub(D a, D b) { return a - b; }
+  static D mul(D a, D b) { return a * b; }
+  static I as_int(D v) { return std::bit_cast<uint64_t>(v); }
+  static D as_double(I v) { return std::bit_cast<double>(v); }
+  static I iadd(I a, I b) { return a + b; }
+  static I shl48(I v) { return v << 48; }
+  static I lookup(I k) { return kExp2Table[k & 15]; }
+  static bool all_normal(D x) { return std::fabs(x) <= kNormalLimit; }
+};
+
+}  // namespace
+}  // namespace lp::simd::detail
+
+#include "eval/simd_kernel.inl"
+
+namespace lp::simd::detail {
+
+namespace {
+
+// Results near overflow or in the subnormals: the same reduction and
+// polynomial, with the scale split so that no intermediate leaves the normal
+// range and the final product rounds once.
+double exp_special(double x) {
+  if (std::isnan(x)) return x;
+  if (x > 709.8) return std::numeric_limits<double>::infinity();
+  if (x < -746.0) return 0.0;
+  double kd = Scalar::add(Scalar::mul(x, kInvLn2N), kShift);
+  const uint64_t ki = std::bit_cast<uint64_t>(kd);
+  kd = kd - kShift;
+  const double r = (x + kd * kNegLn2HiN) + kd * kNegLn2LoN;
+  double p = kPoly4 + r * kPoly5;
+  p = kPoly3 + r * p;
+  p = kPoly2 + r * p;
+  p = 0.5 + r * p;
+  const double q = r + (r * r) * p;
+  const uint64_t sbits = kExp2Table[ki & 15] + (ki << 48);
+  if (kd > 0.0) {
+    const double scale = std::bit_cast<double>(sbits - (uint64_t{1009} << 52));
+    return 0x1p1009 * (scale + scale * q);
+  }
+  const double scale = std::bit_cast<double>(sbits + (uint64_t{1022} << 52));
+  return (scale + scale * q) * 0x1p-1022;
+}
+
+}  // namespace
+
+double exp_one(double x) { return Scalar::all_normal(x) ? exp_core<Scalar>(x) : exp_special(x); }
+
+void exp_loop_portable(const double* x, double* y, std::size_t n) { exp_loop<Scalar>(x, y, n); }
+
+void k_loop_portable(const KValueLoop& loop) { k_loop<Scalar>(loop); }
+
+}  // namespace lp::simd::detail
