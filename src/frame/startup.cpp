@@ -84,11 +84,34 @@ void reset_startup_state() {
 
 }  // namespace lp
 
+namespace lp {
+namespace {
+
+// A refused block changes nothing; the message goes wherever messages went
+// before (standard output when no handler was ever accepted). Reporting must
+// not decide the result, so whatever the printer throws stays here.
+int64_t refuse_block(const int32_t* version) noexcept {
+  try {
+    if (version == nullptr) {
+      print_message(-1, "QDInitialize-F-No initialization data");
+    } else {
+      static constexpr char kText[] = "QDInitialize-F-Initialization data version %d not supported";
+      const int32_t unit = -1;
+      SuPrintByRef(&unit, kText, version, version, version, version, version, sizeof kText - 1);
+    }
+  } catch (...) {
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace lp
+
 LP_EXPORT int64_t QDInitialize(const void* block) {
-  if (block == nullptr) return 0;
+  if (block == nullptr) return lp::refuse_block(nullptr);
   const int64_t word0 = lp::read_word(block, 0);
   const int32_t version = lp::version_of(word0);
-  if (version < 1 || version > 3) return 0;
+  if (version < 1 || version > 3) return lp::refuse_block(&version);
 
   lp::StartupState& s = lp::state();
   s.print_handler = static_cast<QLXPrintHandler*>(lp::read_pointer(block, 1));

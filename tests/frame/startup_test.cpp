@@ -48,7 +48,10 @@ TEST_F(StartupTest, AcceptsVersionsOneToThree) {
     SCOPED_TRACE(v.version_word);
     reset();
     const LPInitializationBlock block{v.version_word, &printer, &options, 42};
+    testing::internal::CaptureStdout();
     EXPECT_EQ(QDInitialize(&block), v.accepted);
+    const std::string refusal = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(refusal.empty(), v.accepted == 1) << refusal;
     const LPInitializationBlock* copy = GetDLLInitializationData();
     ASSERT_NE(copy, &block);
     if (v.accepted == 1) {
@@ -77,6 +80,11 @@ TEST_F(StartupTest, RefusedBlockLeavesTheHandlersAsTheyWere) {
   EXPECT_EQ(QDInitialize(nullptr), 0);
   EXPECT_EQ(lp::current_print_handler(), &first);
   EXPECT_EQ(GetDLLInitializationData()->version, 1);
+  EXPECT_EQ(first.lines,
+            (std::vector<std::string>{"QDInitialize-F-Initialization data version 4 not supported",
+                                      "QDInitialize-F-No initialization data"}));
+  EXPECT_EQ(first.ended_units, (std::vector<int32_t>{-1, -1}));
+  EXPECT_TRUE(second.lines.empty());
 }
 
 TEST_F(StartupTest, VersionOneBlockOfThreeWordsIsReadNoFurther) {
