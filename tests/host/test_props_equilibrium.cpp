@@ -1,0 +1,249 @@
+// Phase equilibrium of the stand-in property system against published facts
+// and its own identities: normal boiling points, a binary bubble pressure,
+// bubble points of wide-boiling mixtures, and the liquid-liquid split check.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "localprops/host_properties.h"
+#include "localprops/host_services.h"
+#include "standin/props.h"
+#include "standin/support.h"
+
+namespace {
+
+namespace sp = standin::props;
+using sp::Method;
+
+// Temperature at which the pure component's bubble pressure is `p`, by
+// secant steps on ln P (ln P is nearly linear in 1/T).
+double saturation_temperature(Method m, int64_t component, double p, double t0) {
+  const std::vector<int64_t> c{component};
+  const std::vector<double> x{1.0};
+  auto f = [&](double t) {
+    const auto bp = sp::bubble_pressure(m, t, c, x, 1e-12);
+    EXPECT_EQ(bp.rc, 0) << "at " << t;
+    return std::log(bp.p / p);
+  };
+  double u0 = 1.0 / t0, u1 = 1.0 / (t0 * 1.02);
+  double f0 = f(1.0 / u0), f1 = f(1.0 / u1);
+  for (int it = 0; it < 30 && std::fabs(f1) > 1e-11; ++it) {
+    const double u2 = u1 - f1 * (u1 - u0) / (f1 - f0);
+    u0 = u1;
+    f0 = f1;
+    u1 = u2;
+    f1 = f(1.0 / u1);
+  }
+  return 1.0 / u1;
+}
+
+TEST(PropsPhaseEquilibrium, PengRobinsonNormalBoilingPointsOfNonpolarComponentsWithinTwoKelvin) {
+  // The nonpolar molecular components with a measured normal boiling point;
+  // hydrogen (a quantum gas) and carbon dioxide (which sublimes) are left out.
+  const std::vector<std::string> names = {
+      "N2",       "METHANE",  "ETHANE",   "PROPANE", "N-BUTANE", "N-PENTAN", "N-HEXANE", "N-HEPTAN",
+      "N-OCTANE", "N-NONANE", "N-DECANE", "BENZENE", "TOLUENE",  "I-BUTANE", "I-PENTAN", "ETHYLENE",
+      "PROPENE",  "O2",       "AR",       "CO",      "CYC-C6",   "P-XYLENE", "ETHYLBNZ"};
+  const auto components = sp::register_components(names);
+  double worst = 0;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const double tb = sp::find_component(names[i])->tb;
+    const double t = saturation_temperature(Method::PengRobinson, components[i], 101325.0, tb);
+    std::printf("  %-9s measured %6.1f K, Peng-Robinson %7.2f K (%+.2f)\n", names[i].c_str(), tb, t,
+                t - tb);
+    worst = std::max(worst, std::fabs(t - tb));
+    EXPECT_NEAR(t, tb, 2.0) << names[i];
+  }
+  std::printf("  largest deviation %.2f K\n", worst);
+}
+
+TEST(PropsPhaseEquilibrium, BenzeneTolueneBubblePressureMatchesMeasuredVapourPressures) {
+  // Benzene-toluene is a textbook near-ideal binary; at 100 C the measured
+  // vapour pressures are 1344 mmHg (benzene) and 556.3 mmHg (toluene), so an
+  // equimolar liquid boils at about 126.7 kPa.
+  const auto c = sp::register_components({"BENZENE", "TOLUENE"});
+  const std::vector<double> x{0.5, 0.5};
+  const double measured = 0.5 * (1344.0 + 556.3) * 101325.0 / 760.0;
+  const auto bp = sp::bubble_pressure(Method::PengRobinson, 373.15, c, x);
+  ASSERT_EQ(bp.rc, 0);
+  std::printf("  Peng-Robinson %.2f kPa, from measured vapour pressures %.2f kPa (%+.2f%%)\n",
+              bp.p / 1e3, measured / 1e3, 100 * (bp.p / measured - 1));
+  EXPECT_NEAR(bp.p, measured, 0.03 * measured);
+  EXPECT_NEAR(bp.y[0], 0.5 * 1344.0 / (0.5 * (1344.0 + 556.3)), 0.02);
+}
+
+struct BubbleCase {
+  const char* label;
+  std::vector<std::string> names;
+  std::vector<double> x;
+  double t;
+};
+
+TEST(PropsPhaseEquilibrium, BubblePointsConvergeToEqualFugacities) {
+  const std::vector<BubbleCase> cases = {
+      {"methane in n-decane", {"METHANE", "N-DECANE"}, {0.3, 0.7}, 310.93},
+      {"hydrogen in n-decane", {"H2", "N-DECANE"}, {0.02, 0.98}, 400.0},
+      {"natural-gas liquid",
+       {"N2", "METHANE", "ETHANE", "PROPANE", "N-BUTANE", "N-HEXANE", "N-DECANE"},
+       {0.005, 0.15, 0.1, 0.15, 0.2, 0.2, 0.195},
+       300.0},
+      {"water and ethanol", {"WATER", "ETHANOL"}, {0.6, 0.4}, 350.0},
+      {"brine", {"WATER", "NACL"}, {0.95, 0.05}, 373.15},
+      {"pure water", {"WATER"}, {1.0}, 373.15},
+      {"pure propane", {"PROPANE"}, {1.0}, 250.0},
+  };
+  for (const Method m : {Method::PengRobinson, Method::Ideal}) {
+    for (const auto& bc : cases) {
+      const auto c = sp::register_components(bc.names);
+      const auto bp = sp::bubble_pressure(m, bc.t, c, bc.x, 1e-10);
+      ASSERT_EQ(bp.rc, 0) << bc.label;
+      const auto k = sp::rigorous_k_values(m, bc.t, bp.p, c, bc.x, bp.y);
+      double sum = 0;
+      for (std::size_t i = 0; i < c.size(); ++i) {
+        EXPECT_NEAR(bp.y[i], k.k[i] * bc.x[i], 1e-8) << bc.label << " component " << i;
+        sum += bp.y[i];
+      }
+      EXPECT_NEAR(sum, 1.0, 1e-12) << bc.label;
+      if (m == Method::Ideal) {
+        double raoult = 0;
+        for (std::size_t i = 0; i < c.size(); ++i) {
+          const auto ic = sp::ideal_constants(*sp::find_component(bc.names[i]));
+          raoult += bc.x[i] * std::exp(ic.a + ic.b / bc.t);
+        }
+        EXPECT_NEAR(bp.p, raoult, 1e-9 * raoult) << bc.label;
+      }
+      std::printf("  %-6s %-22s T %.2f K: P %.5g Pa in %d iterations\n",
+                  m == Method::Ideal ? "ideal" : "PR", bc.label, bc.t, bp.p, bp.iterations);
+    }
+  }
+}
+
+// The flash entry as the library's wrapper calls it.
+struct PflashCall {
+  int64_t kind = 5;
+  double t = 0, vfrac = 0;
+  std::vector<double> x;
+  std::vector<int64_t> components;
+  int64_t two = 2, g8 = 0, g6 = 0, g11 = 0, s1 = 0;
+  double s2 = 0, tol = 1e-8;
+  std::vector<int64_t> record = std::vector<int64_t>(8, 0);
+  double p = -1;
+  std::vector<double> y;
+  std::vector<double> scratch = std::vector<double>(64, 0.0);
+  int64_t rc = -99;
+
+  void run() {
+    const int64_t n = static_cast<int64_t>(x.size());
+    y.assign(x.size(), -1.0);
+    double* s = scratch.data();
+    FLSH_PFLASH(&kind, &t, &vfrac, x.data(), &n, components.data(), &two, &g8, &s2, &tol,
+                record.data(), &g6, &g11, &s1, s, &p, s + 1, s + 2, s + 3, s + 4, s + 8, s + 12,
+                y.data(), s + 16, s + 20, s + 24, s + 28, s + 32, &rc);
+  }
+};
+
+TEST(PropsPhaseEquilibrium, FlashEntryReturnsBubblePressureOrLeavesOutputsOnFailure) {
+  const auto c = sp::register_components({"PROPANE", "N-PENTAN"});
+  PflashCall call;
+  call.t = 320.0;
+  call.x = {0.4, 0.6};
+  call.components = c;
+  call.record[0] = static_cast<int64_t>(Method::PengRobinson);
+  call.run();
+  ASSERT_EQ(call.rc, 0);
+  const auto bp = sp::bubble_pressure(Method::PengRobinson, 320.0, c, call.x, 1e-8);
+  EXPECT_NEAR(call.p, bp.p, 1e-6 * bp.p);
+  EXPECT_NEAR(call.y[0], bp.y[0], 1e-8);
+
+  struct Failure {
+    const char* label;
+    int64_t kind;
+    int64_t method;
+    std::vector<double> x;
+    int64_t rc;
+  };
+  const std::vector<Failure> failures = {
+      {"unsupported kind", 3, 1, {0.4, 0.6}, 3},
+      {"unknown method", 5, 9, {0.4, 0.6}, 3},
+      {"empty liquid", 5, 1, {0.0, 0.0}, 3},
+  };
+  for (const auto& f : failures) {
+    sp::clear_messages();
+    PflashCall bad = call;
+    bad.kind = f.kind;
+    bad.record[0] = f.method;
+    bad.x = f.x;
+    bad.p = -1;
+    bad.run();
+    EXPECT_EQ(bad.rc, f.rc) << f.label;
+    EXPECT_EQ(bad.p, -1) << f.label;
+    EXPECT_EQ(bad.y[0], -1.0) << f.label;
+    ASSERT_FALSE(sp::messages().empty()) << f.label;
+    EXPECT_EQ(sp::messages().back().rfind("FLSH_PFLASH-F-", 0), 0u) << f.label;
+  }
+}
+
+struct SplitCase {
+  const char* label;
+  Method method;
+  std::vector<std::string> names;
+  std::vector<double> z;
+  double t, p;
+  int64_t rc;
+};
+
+TEST(PropsLiquidSplit, FindsWaterHydrocarbonSplitsAndKeepsMiscibleLiquidsWhole) {
+  const std::vector<SplitCase> cases = {
+      {"water + n-hexane", Method::PengRobinson, {"WATER", "N-HEXANE"}, {0.5, 0.5}, 300, 1e5, 1},
+      {"water + toluene", Method::PengRobinson, {"WATER", "TOLUENE"}, {0.7, 0.3}, 300, 1e5, 1},
+      {"water + n-decane + toluene",
+       Method::PengRobinson,
+       {"WATER", "N-DECANE", "TOLUENE"},
+       {0.3, 0.4, 0.3},
+       320,
+       5e5,
+       1},
+      {"benzene + toluene", Method::PengRobinson, {"BENZENE", "TOLUENE"}, {0.5, 0.5}, 300, 1e5, 2},
+      {"n-hexane + n-decane",
+       Method::PengRobinson,
+       {"N-HEXANE", "N-DECANE"},
+       {0.3, 0.7},
+       300,
+       1e5,
+       2},
+      {"water + methanol", Method::PengRobinson, {"WATER", "METHANOL"}, {0.5, 0.5}, 300, 1e5, 2},
+      {"pure water", Method::PengRobinson, {"WATER", "N-HEXANE"}, {1.0, 0.0}, 300, 1e5, 2},
+      {"ideal water + n-hexane", Method::Ideal, {"WATER", "N-HEXANE"}, {0.5, 0.5}, 300, 1e5, 2},
+  };
+  for (const auto& sc : cases) {
+    const auto c = sp::register_components(sc.names);
+    const auto s = sp::liquid_split(sc.method, sc.t, sc.p, c, sc.z);
+    std::printf("  %-28s rc %lld, min tpd %.3g", sc.label, static_cast<long long>(s.rc),
+                s.tangent_plane_min);
+    if (s.rc == 1) {
+      std::printf(", beta %.4f, x1 (", s.beta);
+      for (const double v : s.x1) std::printf(" %.3e", v);
+      std::printf(" ), x2 (");
+      for (const double v : s.x2) std::printf(" %.3e", v);
+      std::printf(" )");
+    }
+    std::printf("\n");
+    ASSERT_EQ(s.rc, sc.rc) << sc.label;
+    if (s.rc != 1) continue;
+    // Mass balance, the larger liquid first, and equal fugacities.
+    EXPECT_GE(s.beta, 0.5) << sc.label;
+    const auto l1 = sp::phase_properties(sc.method, sp::Phase::Liquid, sc.t, sc.p, c, s.x1);
+    const auto l2 = sp::phase_properties(sc.method, sp::Phase::Liquid, sc.t, sc.p, c, s.x2);
+    for (std::size_t i = 0; i < c.size(); ++i) {
+      EXPECT_NEAR(s.beta * s.x1[i] + (1 - s.beta) * s.x2[i], sc.z[i], 1e-9) << sc.label;
+      const double f1 = std::log(s.x1[i]) + l1.ln_phi[i];
+      const double f2 = std::log(s.x2[i]) + l2.ln_phi[i];
+      EXPECT_NEAR(f1, f2, 1e-8) << sc.label << " component " << i;
+    }
+  }
+}
+
+}  // namespace
