@@ -9,7 +9,6 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -103,11 +102,21 @@ TEST(ExportTable, EveryExportIsDeclaredInAPublicHeader) {
     std::ifstream in(entry.path());
     headers.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
+  const auto is_identifier = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+  };
+  // A declaration: the whole name followed by an opening parenthesis.
+  const auto declared = [&](const std::string& name) {
+    for (auto at = headers.find(name); at != std::string::npos; at = headers.find(name, at + 1)) {
+      if (at > 0 && is_identifier(headers[at - 1])) continue;
+      auto next = headers.find_first_not_of(" \t\n", at + name.size());
+      if (next != std::string::npos && headers[next] == '(') return true;
+    }
+    return false;
+  };
   std::vector<std::string> undeclared;
-  for (const std::string& name : read_export_table()) {
-    const std::regex declaration("\\b" + name + "\\s*\\(");
-    if (!std::regex_search(headers, declaration)) undeclared.push_back(name);
-  }
+  for (const std::string& name : read_export_table())
+    if (!declared(name)) undeclared.push_back(name);
   EXPECT_TRUE(undeclared.empty()) << "exports without a declaration in " << include_dir << ":\n"
                                   << join(undeclared);
 }

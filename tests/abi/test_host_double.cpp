@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "localprops/frame.h"
+#include "localprops/eval.h"
 #include "localprops/host_services.h"
 #include "standin/support.h"
 
@@ -28,19 +28,6 @@ OptionDouble g_double;
 RequestFn stand_in_request() {
   static const auto next = reinterpret_cast<RequestFn>(dlsym(RTLD_NEXT, "AH_RQST"));
   return next;
-}
-
-// The mixture molar weight runs the host option check before anything else.
-using MolarWeightFn = void (*)(const double* X, const int64_t* N, const double* SETID, double* MW,
-                               int64_t* STATUS, void* r1, double* DERIV, const int64_t* NDERIV,
-                               void* r2, const int64_t* ICALL);
-
-// Looked up at run time so that this program builds before the export exists.
-// The reference to the start-up entry keeps the library among the program's
-// needed libraries even when the linker drops unreferenced ones.
-MolarWeightFn molar_weight_export() {
-  if (GetDLLInitializationData() == nullptr) return nullptr;
-  return reinterpret_cast<MolarWeightFn>(dlsym(RTLD_DEFAULT, "GPP0WX"));
 }
 
 }  // namespace
@@ -74,16 +61,16 @@ class HostDouble : public ::testing::Test {
     standin::reset();
   }
 
-  // Runs GPP0WX with an inert request (ICALL 1 computes nothing) and returns
+  // Runs the mixture molar weight, an export that runs the host option check
+  // first, with an inert request (ICALL 1 computes nothing) and returns
   // its status.
   static int64_t run_option_check_export() {
-    const MolarWeightFn gpp0wx = molar_weight_export();
     const double x[1] = {1.0};
     const int64_t n = 1, nderiv = 1, icall = 1;
     const double setid = 1.0;
     double mw = -1.0, deriv[2] = {-1.0, -1.0};
     int64_t status = 0;
-    gpp0wx(x, &n, &setid, &mw, &status, nullptr, deriv, &nderiv, nullptr, &icall);
+    GPP0WX(x, &n, &setid, &mw, &status, nullptr, deriv, &nderiv, nullptr, &icall);
     EXPECT_EQ(mw, -1.0);
     EXPECT_EQ(deriv[0], -1.0);
     return status;
@@ -103,7 +90,6 @@ TEST_F(HostDouble, ForwardsToTheStandInByDefault) {
 }
 
 TEST_F(HostDouble, LibraryAsksTheDoubleNotTheStandIn) {
-  if (molar_weight_export() == nullptr) GTEST_SKIP() << "GPP0WX is not exported yet";
   // With the stand-in's default answers the check goes on past option 30.
   run_option_check_export();
   ASSERT_GE(g_double.calls.size(), 3u);

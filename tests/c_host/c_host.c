@@ -7,9 +7,14 @@
 #include <stdio.h>
 #include <string.h>
 
+/* Every public C header, so that each stays valid C. */
+#include "localprops/eval.h"
+#include "localprops/flash.h"
 #include "localprops/frame.h"
 #include "localprops/host_properties.h"
 #include "localprops/host_services.h"
+#include "localprops/params.h"
+#include "localprops/units.h"
 
 static int passed = 0;
 static int failed = 0;
