@@ -247,3 +247,114 @@ TEST(PropsLiquidSplit, FindsWaterHydrocarbonSplitsAndKeepsMiscibleLiquidsWhole) 
 }
 
 }  // namespace
+
+namespace {
+
+// The split check as the three-phase procedures call it: 47 arguments.
+struct SplitCall {
+  std::vector<int64_t> components;
+  std::vector<int64_t> record = std::vector<int64_t>(8, 0);
+  std::vector<double> trial, x1, x2;
+  double t = 300, p = 1e5, beta = 1.0, one_minus_beta = 0.0, sa = 0, sb = 0;
+  int64_t rc = -99;
+
+  void run() {
+    const int64_t n = static_cast<int64_t>(trial.size());
+    x1.assign(trial.size(), -1.0);
+    x2.assign(trial.size(), -1.0);
+    std::vector<std::vector<double>> w(34, std::vector<double>(trial.size(), 0.0));
+    auto s = [&](int k) { return w[static_cast<std::size_t>(k - 1)].data(); };
+    FLSH_LLSHYB(&n, &t, &p, &beta, &one_minus_beta, &rc, components.data(), record.data(),
+                trial.data(), x1.data(), x2.data(), s(1), s(2), s(3), s(4), &sa, s(5), s(6), s(7),
+                s(8), s(9), s(10), s(11), s(12), s(13), s(14), s(15), s(16), s(17), s(18), s(19),
+                s(20), s(21), s(22), s(23), s(24), s(25), s(26), s(27), s(28), s(29), s(30), s(31),
+                s(32), s(33), s(34), &sb);
+  }
+};
+
+TEST(PropsLiquidSplit, SplitCheckEntryAnswersWithReturnCodesAndLeavesOutputsWhenWhole) {
+  struct EntryCase {
+    const char* label;
+    std::vector<std::string> names;
+    std::vector<double> trial;
+    int64_t method;
+    double p;
+    int64_t rc;
+  };
+  const std::vector<EntryCase> cases = {
+      {"water + n-hexane", {"WATER", "N-HEXANE"}, {0.3, 0.7}, 1, 1e5, 1},
+      {"benzene + toluene", {"BENZENE", "TOLUENE"}, {0.3, 0.7}, 1, 1e5, 2},
+      {"unknown method", {"WATER", "N-HEXANE"}, {0.3, 0.7}, 8, 1e5, -1},
+      {"empty trial liquid", {"WATER", "N-HEXANE"}, {0.0, 0.0}, 1, 1e5, -1},
+      {"negative pressure", {"WATER", "N-HEXANE"}, {0.3, 0.7}, 1, -1.0, -1},
+  };
+  for (const auto& ec : cases) {
+    sp::clear_messages();
+    SplitCall call;
+    call.components = sp::register_components(ec.names);
+    call.record[0] = ec.method;
+    call.trial = ec.trial;
+    call.p = ec.p;
+    call.run();
+    EXPECT_EQ(call.rc, ec.rc) << ec.label;
+    if (call.rc == 1) {
+      const auto s =
+          sp::liquid_split(Method::PengRobinson, call.t, call.p, call.components, ec.trial);
+      EXPECT_DOUBLE_EQ(call.beta, s.beta);
+      EXPECT_DOUBLE_EQ(call.x1[0], s.x1[0]);
+      EXPECT_DOUBLE_EQ(call.x2[1], s.x2[1]);
+      // The larger liquid here is the hexane-rich one.
+      EXPECT_GT(call.x1[1], 0.99);
+      EXPECT_NEAR(call.beta, (0.7 - call.x2[1]) / (call.x1[1] - call.x2[1]), 1e-9);
+    } else {
+      EXPECT_EQ(call.beta, 1.0) << ec.label;
+      EXPECT_EQ(call.x1[0], -1.0) << ec.label;
+      EXPECT_EQ(call.x2[0], -1.0) << ec.label;
+    }
+    if (call.rc < 0) {
+      ASSERT_FALSE(sp::messages().empty()) << ec.label;
+      EXPECT_EQ(sp::messages().back().rfind("FLSH_LLSHYB-F-", 0), 0u) << ec.label;
+    }
+  }
+}
+
+TEST(PropsIdealMethod, PropertiesHaveExactlyTheFormOfTheLocalModels) {
+  // At fixed composition: enthalpies and the liquid mass volume linear in T,
+  // ln(K P) linear in 1/T and free of P, P V / T constant for the vapour, and
+  // entropies linear in ln T (and ln P for the vapour).
+  const auto c = sp::register_components({"ETHANE", "N-PENTAN", "BENZENE", "WATER"});
+  const std::vector<double> x{0.1, 0.3, 0.4, 0.2}, y{0.6, 0.2, 0.1, 0.1};
+  const double t1 = 300, t2 = 340, t3 = 380, p1 = 2e5, p2 = 9e5;
+  auto liq = [&](double t, double p) {
+    return sp::phase_properties(Method::Ideal, sp::Phase::Liquid, t, p, c, x);
+  };
+  auto vap = [&](double t, double p) {
+    return sp::phase_properties(Method::Ideal, sp::Phase::Vapour, t, p, c, y);
+  };
+  const auto rho = [&](double t) {
+    return sp::mass_density(Method::Ideal, sp::Phase::Liquid, t, p1, c, x);
+  };
+  auto second = [](double a, double b, double cc) { return a - 2 * b + cc; };
+  EXPECT_NEAR(second(liq(t1, p1).h, liq(t2, p1).h, liq(t3, p1).h), 0, 1e-6);
+  EXPECT_NEAR(second(vap(t1, p1).h, vap(t2, p1).h, vap(t3, p1).h), 0, 1e-6);
+  EXPECT_NEAR(vap(t2, p1).h, vap(t2, p2).h, 1e-6);
+  EXPECT_NEAR(second(1 / rho(t1), 1 / rho(t2), 1 / rho(t3)), 0, 1e-18);
+  EXPECT_NEAR(p1 * vap(t1, p1).v / t1, p2 * vap(t3, p2).v / t3, 1e-9);
+  // Entropies at T equally spaced in ln T.
+  const double u1 = 300, u2 = 300 * std::sqrt(1.3), u3 = 390;
+  EXPECT_NEAR(second(liq(u1, p1).s, liq(u2, p1).s, liq(u3, p1).s), 0, 1e-8);
+  EXPECT_NEAR(second(vap(u1, p1).s, vap(u2, p1).s, vap(u3, p1).s), 0, 1e-8);
+  EXPECT_NEAR(vap(u1, p1).s - vap(u1, p2).s, sp::kGasConstant * std::log(p2 / p1), 1e-8);
+  for (const double p : {p1, p2}) {
+    const auto k1 = sp::rigorous_k_values(Method::Ideal, t1, p, c, x, y);
+    const auto k2 = sp::rigorous_k_values(Method::Ideal, t2, p, c, x, y);
+    const auto k3 = sp::rigorous_k_values(Method::Ideal, t3, p, c, x, y);
+    for (std::size_t i = 0; i < c.size(); ++i) {
+      const double a = std::log(k1.k[i] * p), b = std::log(k2.k[i] * p), d = std::log(k3.k[i] * p);
+      // Linear in 1/T: equal slopes between the three points.
+      EXPECT_NEAR((b - a) / (1 / t2 - 1 / t1), (d - b) / (1 / t3 - 1 / t2), 1e-7 * std::fabs(a));
+    }
+  }
+}
+
+}  // namespace
