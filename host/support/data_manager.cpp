@@ -63,6 +63,17 @@ int64_t first_fit(int64_t words, const std::vector<Range>& occupied) {
   return candidate + words <= kPlexWords ? candidate : -1;
 }
 
+// The same over the live blocks alone, without building a list: the path of
+// every DMS_ALLOCR / DMS_ALLOCI.
+int64_t first_fit_live(int64_t words) {
+  int64_t candidate = kFirstUsable;
+  for (const auto& [start, slot] : g_by_start) {
+    if (start >= candidate + words) break;
+    candidate = std::max(candidate, start + g_blocks[slot].size);
+  }
+  return candidate + words <= kPlexWords ? candidate : -1;
+}
+
 std::vector<Range> live_ranges() {
   std::vector<Range> ranges;
   ranges.reserve(g_by_start.size());
@@ -187,7 +198,7 @@ namespace standin {
 namespace detail {
 
 int64_t allocate_block(int64_t words, BlockKind kind) {
-  const int64_t start = first_fit(words + 1, live_ranges());
+  const int64_t start = first_fit_live(words + 1);
   if (start < 0) return -1;
   const int64_t slot = take_slot();
   g_blocks[slot] = Block{start, words + 1, kind, g_next_serial++, true};
