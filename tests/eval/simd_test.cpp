@@ -1,0 +1,149 @@
+// The library's exponential: within a few ulp of std::exp over the whole
+// range, the same bits from every path the machine can run, the special
+// values; and the K-value loop identical across paths and lengths.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "eval/k_values.h"
+#include "eval/simd.h"
+
+namespace {
+
+using lp::simd::Path;
+
+int64_t ulp_distance(double a, double b) {
+  if (a == b) return 0;
+  const auto ia = std::bit_cast<int64_t>(a);
+  const auto ib = std::bit_cast<int64_t>(b);
+  return ia > ib ? ia - ib : ib - ia;  // both non-negative doubles
+}
+
+std::vector<Path> available_paths() {
+  std::vector<Path> paths;
+  for (Path p : {Path::portable, Path::avx2, Path::avx512})
+    if (lp::simd::path_available(p)) paths.push_back(p);
+  return paths;
+}
+
+class Simd : public ::testing::Test {
+ protected:
+  void SetUp() override { initial_ = lp::simd::active_path(); }
+  void TearDown() override { lp::simd::select_path(initial_); }
+  Path initial_ = Path::portable;
+};
+
+std::vector<double> wide_arguments() {
+  std::mt19937_64 rng(7);
+  std::vector<double> x;
+  std::uniform_real_distribution<double> all(-746.0, 710.0), near(-30.0, 30.0), tiny(-1e-6, 1e-6);
+  for (int i = 0; i < 200000; ++i) x.push_back(all(rng));
+  for (int i = 0; i < 100000; ++i) x.push_back(near(rng));
+  for (int i = 0; i < 10000; ++i) x.push_back(tiny(rng));
+  // Around the edges of the normal range, overflow and the subnormals.
+  for (double edge : {-745.2, -745.1332191019412, -708.4, -704.0, 704.0, 709.78, 709.7827128933840})
+    for (int j = -50; j <= 50; ++j) x.push_back(edge + j * 1e-3);
+  for (double v : {0.0, -0.0, 1.0, -1.0, 1e-300, -1e-300}) x.push_back(v);
+  return x;
+}
+
+TEST_F(Simd, EveryPathStaysWithinTwoUlpOfStdExp) {
+  const auto x = wide_arguments();
+  for (Path path : available_paths()) {
+    ASSERT_TRUE(lp::simd::select_path(path));
+    std::vector<double> y(x.size());
+    lp::simd::exp_array(x, y);
+    int64_t worst = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      const int64_t d = ulp_distance(y[i], std::exp(x[i]));
+      if (d > worst) worst = d;
+      ASSERT_LE(d, 2) << lp::simd::path_name(path) << " x=" << x[i];
+    }
+    RecordProperty(std::string("worst_ulp_") + lp::simd::path_name(path), std::to_string(worst));
+  }
+}
+
+TEST_F(Simd, EveryPathGivesTheSameBits) {
+  const auto x = wide_arguments();
+  std::vector<double> reference(x.size());
+  for (std::size_t i = 0; i < x.size(); ++i) reference[i] = lp::simd::exp(x[i]);
+  for (Path path : available_paths()) {
+    ASSERT_TRUE(lp::simd::select_path(path));
+    // Every length up to a few vectors, so that tails are covered.
+    for (std::size_t n = 1; n <= 33; ++n) {
+      std::vector<double> y(n);
+      lp::simd::exp_array({x.data() + 1000, n}, y);
+      for (std::size_t i = 0; i < n; ++i)
+        ASSERT_EQ(std::bit_cast<uint64_t>(y[i]), std::bit_cast<uint64_t>(reference[1000 + i]));
+    }
+    std::vector<double> y(x.size());
+    lp::simd::exp_array(x, y);
+    for (std::size_t i = 0; i < x.size(); ++i)
+      ASSERT_EQ(std::bit_cast<uint64_t>(y[i]), std::bit_cast<uint64_t>(reference[i]))
+          << lp::simd::path_name(path) << " x=" << x[i];
+  }
+}
+
+TEST_F(Simd, SpecialValues) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (Path path : available_paths()) {
+    ASSERT_TRUE(lp::simd::select_path(path));
+    // Mixed into a vector with ordinary lanes.
+    const std::vector<double> x = {1.0, -1000.0, 1000.0, nan, inf, -inf, 709.8, -746.0, 0.0};
+    std::vector<double> y(x.size());
+    lp::simd::exp_array(x, y);
+    EXPECT_EQ(y[0], std::exp(1.0));
+    EXPECT_EQ(y[1], 0.0);
+    EXPECT_EQ(y[2], inf);
+    EXPECT_TRUE(std::isnan(y[3]));
+    EXPECT_EQ(y[4], inf);
+    EXPECT_EQ(y[5], 0.0);
+    EXPECT_EQ(y[6], inf);
+    EXPECT_EQ(y[7], 0.0);
+    EXPECT_EQ(y[8], 1.0);
+  }
+  EXPECT_EQ(lp::simd::exp(-745.1332191019411), std::exp(-745.1332191019411));  // smallest subnormal
+}
+
+TEST_F(Simd, KValueLoopIsTheSameOnEveryPath) {
+  std::mt19937_64 rng(11);
+  std::uniform_real_distribution<double> ua(-2, 14), ub(-5000, 500), uc(-0.01, 0.01);
+  const std::size_t n = 37;
+  std::vector<double> a(n), b(n), c(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    a[i] = ua(rng);
+    b[i] = ub(rng);
+    c[i] = uc(rng);
+  }
+  b[5] = -1e6;  // an exponent far below the normal range in one lane
+  std::vector<double> k0, dt0, dp0;
+  for (Path path : available_paths()) {
+    ASSERT_TRUE(lp::simd::select_path(path));
+    for (std::size_t len : {std::size_t{1}, std::size_t{7}, std::size_t{9}, n}) {
+      std::vector<double> k(len), dt(len), dp(len), kv(len);
+      lp::k_values_with_derivatives({a.data(), len}, {b.data(), len}, {c.data(), len}, 301.7, 4.2,
+                                    k, dt, dp);
+      lp::k_values_from_coefficients({a.data(), len}, {b.data(), len}, {c.data(), len}, 301.7, 4.2,
+                                     kv);
+      EXPECT_EQ(k, kv);
+      if (len != n) continue;
+      if (k0.empty()) {
+        k0 = k;
+        dt0 = dt;
+        dp0 = dp;
+      }
+      EXPECT_EQ(k, k0) << lp::simd::path_name(path);
+      EXPECT_EQ(dt, dt0) << lp::simd::path_name(path);
+      EXPECT_EQ(dp, dp0) << lp::simd::path_name(path);
+    }
+  }
+  EXPECT_EQ(k0[5], 0.0);
+}
+
+}  // namespace
