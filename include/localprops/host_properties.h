@@ -36,11 +36,10 @@ void XRMON_VMTHRM(const double* t, const double* p, const double* y, const int64
 
 /* Liquid monitor; y is the vapour composition over the same list. */
 void XRMON_LMTHMY(const double* t, const double* p, const double* x, const double* y,
-                  const int64_t* n, const int64_t* components, int64_t* record,
-                  const int64_t* diag, const int64_t* base, const int64_t* flags /* [5] */,
-                  double* phi /* [n] */, double* h, double* s, double* slot4, double* v,
-                  double* dphi /* [n] */, double* dh, double* ds, double* dslot4, double* dv,
-                  int64_t* rc);
+                  const int64_t* n, const int64_t* components, int64_t* record, const int64_t* diag,
+                  const int64_t* base, const int64_t* flags /* [5] */, double* phi /* [n] */,
+                  double* h, double* s, double* slot4, double* v, double* dphi /* [n] */,
+                  double* dh, double* ds, double* dslot4, double* dv, int64_t* rc);
 
 /* Free-water monitor.  Slots: 1 free-water fugacity coefficient of water;
  * 2 fugacity coefficients in the liquid (n values, water's place used);
@@ -51,8 +50,8 @@ void XRMON_LMTHMY(const double* t, const double* p, const double* x, const doubl
 void XRMON_WATMON(const double* t, const double* p, const double* x, const int64_t* n,
                   const int64_t* components, int64_t* record, const int64_t* diag,
                   const int64_t* flags /* [5] */, double* r1, double* r2 /* [n] */, double* r3,
-                  double* r4, double* r5, double* r6, double* r7 /* [n] */, double* r8,
-                  double* r9, double* r10, double* r11, double* r12, int64_t* rc);
+                  double* r4, double* r5, double* r6, double* r7 /* [n] */, double* r8, double* r9,
+                  double* r10, double* r11, double* r12, int64_t* rc);
 
 /* Ideal-gas properties.  Slot 1 per-component h0 (n), 2 per-component s0 (n),
  * 4 and 5 their temperature derivatives (n each); other slots unused by the
@@ -97,10 +96,9 @@ void FLSH_PFLASH(const int64_t* kind, const double* t, const double* vfrac, cons
                  const int64_t* n, const int64_t* components, const int64_t* two,
                  const int64_t* global8, const double* s2, const double* tol, int64_t* record,
                  int64_t* global6, int64_t* global11, const int64_t* s1, double* scratch1,
-                 double* p, double* scratch2, double* scratch3, double* scratch4,
-                 double* slice4, double* slice1, double* slice2, double* y, double* slice5,
-                 double* slice6, double* scratch5, double* slice17, double* slice18,
-                 int64_t* rc);
+                 double* p, double* scratch2, double* scratch3, double* scratch4, double* slice4,
+                 double* slice1, double* slice2, double* y, double* slice5, double* slice6,
+                 double* scratch5, double* slice17, double* slice18, int64_t* rc);
 
 /* Liquid-liquid split check, 47 arguments.  rc 1: the trial liquid splits,
  * x1, x2 and *beta (liquid-1 share) are set; rc 2 or more: one liquid;
@@ -108,13 +106,12 @@ void FLSH_PFLASH(const int64_t* kind, const double* t, const double* vfrac, cons
 void FLSH_LLSHYB(const int64_t* n, const double* t, const double* p, double* beta,
                  const double* one_minus_beta, int64_t* rc, const int64_t* components,
                  int64_t* chemistry, const double* trial, double* x1, double* x2, double* w01,
-                 double* w02, double* w03, double* w04, double* scratch_a, double* w05,
-                 double* w06, double* w07, double* w08, double* w09, double* w10, double* w11,
-                 double* w12, double* w13, double* w14, double* w15, double* w16, double* w17,
-                 double* w18, double* w19, double* w20, double* w21, double* w22, double* w23,
-                 double* w24, double* w25, double* w26, double* w27, double* w28, double* w29,
-                 double* w30, double* w31, double* w32, double* w33, double* w34,
-                 double* scratch_b);
+                 double* w02, double* w03, double* w04, double* scratch_a, double* w05, double* w06,
+                 double* w07, double* w08, double* w09, double* w10, double* w11, double* w12,
+                 double* w13, double* w14, double* w15, double* w16, double* w17, double* w18,
+                 double* w19, double* w20, double* w21, double* w22, double* w23, double* w24,
+                 double* w25, double* w26, double* w27, double* w28, double* w29, double* w30,
+                 double* w31, double* w32, double* w33, double* w34, double* scratch_b);
 
 #ifdef __cplusplus
 }
