@@ -40,9 +40,11 @@ inline constexpr double kMetricGasConstant = 8.31433;
 inline constexpr double kEnglishGasConstant = 1.98584;
 
 // The flag pair's case, IUOM + 2·IDRCT - 2: 1 and 2 to SI from the metric and
-// English set, 3 and 4 from SI to them; anything else is no conversion.
-// Computed wide so that no flag value can overflow it.
+// English set, 3 and 4 from SI to them; 0 for a bad pair. Each flag is checked
+// on its own: otherwise pairs such as IDRCT 1 with IUOM 3 would pass for
+// another, valid case.
 constexpr int64_t conversion_case(int64_t direction, int64_t unit_set) {
+  if (direction < 1 || direction > 2 || unit_set < 1 || unit_set > 2) return 0;
   return unit_set + 2 * direction - 2;
 }
 
