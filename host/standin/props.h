@@ -191,7 +191,10 @@ struct KValues {
 KValues rigorous_k_values(Method method, double t, double p, std::span<const int64_t> components,
                           std::span<const double> x, std::span<const double> y);
 
-// Bubble pressure and incipient vapour at T and liquid x.  rc 0 converged.
+// Bubble pressure and incipient vapour at T and liquid x.  rc 0 converged;
+// 1 not converged; 2 trivial solution (y = x, e.g. above the mixture's
+// critical point).  y is set only with rc 0.  Throws std::invalid_argument on
+// bad input.
 struct BubblePoint {
   int64_t rc = 0;
   double p = 0;

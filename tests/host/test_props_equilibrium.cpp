@@ -184,6 +184,21 @@ TEST(PropsPhaseEquilibrium, FlashEntryReturnsBubblePressureOrLeavesOutputsOnFail
     ASSERT_FALSE(sp::messages().empty()) << f.label;
     EXPECT_EQ(sp::messages().back().rfind("FLSH_PFLASH-F-", 0), 0u) << f.label;
   }
+
+  // A methane-rich liquid above the mixture's critical temperature has only
+  // the trivial solution y = x: return code 2, outputs untouched.
+  PflashCall critical;
+  critical.components = sp::register_components({"METHANE", "ETHANE"});
+  critical.record[0] = 1;
+  critical.t = 260.0;
+  critical.x = {0.95, 0.05};
+  sp::clear_messages();
+  critical.run();
+  EXPECT_EQ(critical.rc, 2);
+  EXPECT_EQ(critical.p, -1);
+  EXPECT_EQ(critical.y[0], -1.0);
+  ASSERT_FALSE(sp::messages().empty());
+  EXPECT_EQ(sp::messages().back(), "FLSH_PFLASH-F-Bubble point converged to the trivial solution");
 }
 
 struct SplitCase {
