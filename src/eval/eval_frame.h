@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "eval/deriv_view.h"
+#include "frame/option_check.h"
 #include "store/parameter_set.h"
 
 namespace lp::eval {
@@ -41,13 +42,17 @@ struct Call {
 
 // Prints "<model>-F-<what>" as an error and sets STATUS 4 (when STATUS is
 // there to set). Returns nullptr for the callers' convenience.
-const CoefficientArray* fail(const Procedure& procedure, int64_t* status, std::string_view what);
+[[gnu::cold]] const CoefficientArray* fail(const Procedure& procedure, int64_t* status,
+                                           std::string_view what);
+// The failures of the frame itself, out of line.
+[[gnu::cold]] void fail_options(int64_t* status);
+[[gnu::cold]] void fail_missing(const Procedure& procedure, int64_t* status);
 
 // Steps 1 to 3 of every evaluation: option check, lookup, presence. Returns
 // the component to evaluate, or nullptr when the call has failed (STATUS 4 and
 // the message printed). A procedure that only needs these steps (ICALL other
 // than 0, 3, 4) stops after them.
-const CoefficientArray* open(const Procedure& procedure, const Call& call);
+inline const CoefficientArray* open(const Procedure& procedure, const Call& call);
 
 // Guards once the component is known and ICALL asks for work: the liquid
 // phase L within the component's phases (when `liquid` is given), the count N
@@ -59,12 +64,13 @@ struct Guard {
   const int64_t* count = nullptr;
   int64_t rows = 1;  // rows of DERIV the call writes; 0 writes none
 };
-bool check(const Procedure& procedure, const Call& call, const CoefficientArray& data,
-           const Guard& guard);
+inline bool check(const Procedure& procedure, const Call& call, const CoefficientArray& data,
+                  const Guard& guard);
 
 // False (after failing the call) when one of the pointers the call reads or
 // writes is null.
-bool present(const Procedure& procedure, int64_t* status, std::initializer_list<const void*> args);
+inline bool present(const Procedure& procedure, int64_t* status,
+                    std::initializer_list<const void*> args);
 
 // An array argument of n values: only needed when n > 0.
 inline const void* array_argument(const void* array, const int64_t* n) {
@@ -82,8 +88,86 @@ struct Work {
 // The whole frame: open, stop quietly for an ICALL that asks for nothing,
 // then the presence of the inputs (and of the output when the value is
 // wanted) and the guards. nullopt when there is nothing (more) to do.
-std::optional<Work> begin(const Procedure& procedure, const Call& call, const Guard& guard,
-                          std::initializer_list<const void*> inputs, const void* output);
+inline std::optional<Work> begin(const Procedure& procedure, const Call& call, const Guard& guard,
+                                 std::initializer_list<const void*> inputs, const void* output);
+
+// ---- definitions ----
+
+inline const CoefficientArray* open(const Procedure& procedure, const Call& call) {
+  if ((CheckLocalPropertyOptions() & 1) == 0) [[unlikely]] {
+    fail_options(call.status);
+    return nullptr;
+  }
+  if (call.status == nullptr || call.setid == nullptr || call.icall == nullptr) {
+    return fail(procedure, call.status, "Required argument missing");
+  }
+  const LocalParameterSet* set = find_parameter_set(*call.setid);
+  if (set == nullptr) return fail(procedure, call.status, "Parameter set number not defined");
+  const auto& data = (*set)[procedure.component];
+  if (!data || data->phases() < procedure.min_phases ||
+      data->components() < procedure.min_components ||
+      data->coefficients() < procedure.coefficients) {
+    fail_missing(procedure, call.status);
+    return nullptr;
+  }
+  return &*data;
+}
+
+inline bool present(const Procedure& procedure, int64_t* status,
+                    std::initializer_list<const void*> args) {
+  for (const void* arg : args) {
+    if (arg == nullptr) {
+      fail(procedure, status, "Required argument missing");
+      return false;
+    }
+  }
+  return true;
+}
+
+inline bool check(const Procedure& procedure, const Call& call, const CoefficientArray& data,
+                  const Guard& guard) {
+  if (guard.liquid != nullptr && (*guard.liquid < 1 || *guard.liquid > data.phases())) {
+    fail(procedure, call.status, "Liquid phase number not in data set");
+    return false;
+  }
+  if (guard.count != nullptr) {
+    if (*guard.count < 0) {
+      fail(procedure, call.status, "Negative number of components");
+      return false;
+    }
+    if (*guard.count > data.components()) {
+      fail(procedure, call.status, "More components than in data set");
+      return false;
+    }
+  }
+  if (wants_derivatives(*call.icall) && guard.rows > 0) {
+    if (call.nderiv == nullptr || call.deriv == nullptr) {
+      fail(procedure, call.status, "Required argument missing");
+      return false;
+    }
+    if (*call.nderiv < guard.rows) {
+      fail(procedure, call.status, "Derivative array leading dimension too small");
+      return false;
+    }
+  }
+  return true;
+}
+
+inline std::optional<Work> begin(const Procedure& procedure, const Call& call, const Guard& guard,
+                                 std::initializer_list<const void*> inputs, const void* output) {
+  const CoefficientArray* data = open(procedure, call);
+  if (data == nullptr) return std::nullopt;
+  const int64_t icall = *call.icall;
+  const bool value = wants_value(icall);
+  const bool derivatives = wants_derivatives(icall);
+  if (!value && !derivatives) return std::nullopt;
+  if (!present(procedure, call.status, inputs)) return std::nullopt;
+  if (value && !present(procedure, call.status, {output})) return std::nullopt;
+  if (!check(procedure, call, *data, guard)) return std::nullopt;
+  Work work{data, value, std::nullopt};
+  if (derivatives && guard.rows > 0) work.deriv.emplace(call.deriv, *call.nderiv);
+  return work;
+}
 
 // Runs an exported procedure's body so that no exception reaches the host.
 template <class Body>

@@ -22,6 +22,17 @@ struct Avx2 {
   using I = __m256i;
   static D load(const double* p) { return _mm256_loadu_pd(p); }
   static void store(double* p, D v) { _mm256_storeu_pd(p, v); }
+  // The first `count` lanes; the others read as 0 and are not written.
+  static I first_lanes(std::size_t count) {
+    return _mm256_cmpgt_epi64(_mm256_set1_epi64x(static_cast<long long>(count)),
+                              _mm256_setr_epi64x(0, 1, 2, 3));
+  }
+  static D load_first(const double* p, std::size_t count) {
+    return _mm256_maskload_pd(p, first_lanes(count));
+  }
+  static void store_first(double* p, D v, std::size_t count) {
+    _mm256_maskstore_pd(p, first_lanes(count), v);
+  }
   static D set1(double v) { return _mm256_set1_pd(v); }
   static D add(D a, D b) { return _mm256_add_pd(a, b); }
   static D sub(D a, D b) { return _mm256_sub_pd(a, b); }

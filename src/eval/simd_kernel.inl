@@ -8,6 +8,19 @@ namespace {
 
 #define LP_SIMD_INLINE __attribute__((always_inline)) inline
 
+// Whole vectors, and the last `count` (< W) lanes of an array.
+template <class O>
+struct Full {
+  typename O::D load(const double* p) const { return O::load(p); }
+  void store(double* p, typename O::D v) const { O::store(p, v); }
+};
+template <class O>
+struct Partial {
+  std::size_t count;
+  typename O::D load(const double* p) const { return O::load_first(p, count); }
+  void store(double* p, typename O::D v) const { O::store_first(p, v, count); }
+};
+
 template <class O>
 LP_SIMD_INLINE typename O::D exp_core(typename O::D x) {
   using D = typename O::D;
@@ -31,19 +44,18 @@ LP_SIMD_INLINE typename O::D exp_core(typename O::D x) {
 // Lanes outside the normal range go through the scalar path one by one; kept
 // out of line so that the common case stays in registers.
 template <class O>
-__attribute__((noinline, cold)) void exp_lanes(const double* x, double* y) {
-  for (std::size_t j = 0; j < O::W; ++j) y[j] = exp_one(x[j]);
+__attribute__((noinline, cold)) typename O::D exp_lanes(const typename O::D& x) {
+  alignas(64) double lanes[O::W];
+  O::store(lanes, x);
+  for (auto& lane : lanes) lane = exp_one(lane);
+  return O::load(lanes);
 }
 
 template <class O>
 LP_SIMD_INLINE typename O::D exp_vector(typename O::D x) {
   if (O::all_normal(x)) [[likely]]
     return exp_core<O>(x);
-  alignas(64) double in[O::W];
-  alignas(64) double out[O::W];
-  O::store(in, x);
-  exp_lanes<O>(in, out);
-  return O::load(out);
+  return exp_lanes<O>(x);
 }
 
 template <class O>
@@ -51,11 +63,8 @@ void exp_loop(const double* x, double* y, std::size_t n) {
   std::size_t i = 0;
   for (; i + O::W <= n; i += O::W) O::store(y + i, exp_vector<O>(O::load(x + i)));
   if (i == n) return;
-  alignas(64) double in[O::W] = {};
-  alignas(64) double out[O::W];
-  for (std::size_t j = i; j < n; ++j) in[j - i] = x[j];
-  O::store(out, exp_vector<O>(O::load(in)));
-  for (std::size_t j = i; j < n; ++j) y[j] = out[j - i];
+  const Partial<O> tail{n - i};
+  tail.store(y + i, exp_vector<O>(tail.load(x + i)));
 }
 
 // The loop's scalars, read once: the stores of the loop could otherwise alias
@@ -70,18 +79,18 @@ struct KConstants {
         inv_p(O::set1(loop.inv_p)) {}
 };
 
-template <class O, bool kDerivatives>
-LP_SIMD_INLINE void k_block(const double* a, const double* b, const double* c,
+template <class O, bool kDerivatives, class Access>
+LP_SIMD_INLINE void k_block(Access access, const double* a, const double* b, const double* c,
                             const KConstants<O>& kc, double* k, double* dk_dt, double* dk_dp) {
   using D = typename O::D;
-  const D bv = O::load(b);
-  const D cv = O::load(c);
-  const D x = O::add(O::add(O::load(a), O::mul(bv, kc.inv_t)), O::mul(cv, kc.p));
+  const D bv = access.load(b);
+  const D cv = access.load(c);
+  const D x = O::add(O::add(access.load(a), O::mul(bv, kc.inv_t)), O::mul(cv, kc.p));
   const D kv = O::mul(exp_vector<O>(x), kc.inv_p);
-  O::store(k, kv);
+  access.store(k, kv);
   if constexpr (kDerivatives) {
-    O::store(dk_dt, O::mul(O::mul(bv, kc.neg_inv_t2), kv));
-    O::store(dk_dp, O::mul(O::sub(cv, kc.inv_p), kv));
+    access.store(dk_dt, O::mul(O::mul(bv, kc.neg_inv_t2), kv));
+    access.store(dk_dp, O::mul(O::sub(cv, kc.inv_p), kv));
   }
 }
 
@@ -96,27 +105,19 @@ void k_loop_of(const KValueLoop& loop) {
   double* const dk_dp = loop.dk_dp;
   const std::size_t n = loop.n;
   std::size_t i = 0;
+  // Two vectors per turn give the out-of-order core two independent chains.
+  for (; i + 2 * O::W <= n; i += 2 * O::W) {
+    k_block<O, kDerivatives>(Full<O>{}, a + i, b + i, c + i, kc, k + i, dk_dt + i, dk_dp + i);
+    const std::size_t j = i + O::W;
+    k_block<O, kDerivatives>(Full<O>{}, a + j, b + j, c + j, kc, k + j, dk_dt + j, dk_dp + j);
+  }
   for (; i + O::W <= n; i += O::W) {
-    k_block<O, kDerivatives>(a + i, b + i, c + i, kc, k + i, dk_dt + i, dk_dp + i);
+    k_block<O, kDerivatives>(Full<O>{}, a + i, b + i, c + i, kc, k + i, dk_dt + i, dk_dp + i);
   }
   if (i == n) return;
-  // The tail runs through the same vector code on a zero-padded copy.
-  alignas(64) double ta[O::W] = {}, tb[O::W] = {}, tc[O::W] = {};
-  alignas(64) double tk[O::W], tdt[O::W], tdp[O::W];
+  // The tail runs through the same vector code with the missing lanes zero.
   const std::size_t rest = n - i;
-  for (std::size_t j = 0; j < rest; ++j) {
-    ta[j] = a[i + j];
-    tb[j] = b[i + j];
-    tc[j] = c[i + j];
-  }
-  k_block<O, kDerivatives>(ta, tb, tc, kc, tk, tdt, tdp);
-  for (std::size_t j = 0; j < rest; ++j) {
-    k[i + j] = tk[j];
-    if constexpr (kDerivatives) {
-      dk_dt[i + j] = tdt[j];
-      dk_dp[i + j] = tdp[j];
-    }
-  }
+  k_block<O, kDerivatives>(Partial<O>{rest}, a + i, b + i, c + i, kc, k + i, dk_dt + i, dk_dp + i);
 }
 
 template <class O>

@@ -41,6 +41,9 @@ struct Scalar {
   using I = uint64_t;
   static D load(const double* p) { return *p; }
   static void store(double* p, D v) { *p = v; }
+  // One lane: a vector is never partial.
+  static D load_first(const double* p, std::size_t) { return *p; }
+  static void store_first(double* p, D v, std::size_t) { *p = v; }
   static D set1(double v) { return v; }
   static D add(D a, D b) { return a + b; }
   static D sub(D a, D b) { return a - b; }

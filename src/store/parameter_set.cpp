@@ -101,7 +101,10 @@ int64_t set_record_number(double set_number) {
   const double magnitude = std::fabs(set_number);
   // Beyond 2^62 no table can reach; NaN fails the comparison too.
   if (!(magnitude < 4.6116860184273879e18)) return 0;
-  return static_cast<int64_t>(std::round(magnitude));
+  // Halves away from zero; the fraction is exact below 2^52 and zero above.
+  auto whole = static_cast<int64_t>(magnitude);
+  if (magnitude - static_cast<double>(whole) >= 0.5) ++whole;
+  return whole;
 }
 
 LocalParameterSet* find_parameter_set(double set_number) {
