@@ -58,13 +58,24 @@ int64_t classify(int64_t c, const ChemistryLists& chem) {
 }  // namespace
 
 ComponentClasses ClassifyComponents(std::span<const int64_t> components, const int64_t* record) {
+  ComponentClasses classes;
+  ClassifyComponents(components, record, classes);
+  return classes;
+}
+
+void ClassifyComponents(std::span<const int64_t> components, const int64_t* record,
+                        ComponentClasses& classes) {
   ChemistryLists chem;
   if (record != nullptr && record[2] != 0) {
     FLSH_CHMINF(&record[2], &chem.n1, &chem.idx1, &chem.n2, &chem.idx2, &chem.nreac,
                 &chem.idx_stoich);
   }
-  ComponentClasses classes;
+  classes.codes.clear();
   classes.codes.reserve(components.size());
+  for (ComponentList* list : {&classes.a, &classes.b, &classes.s}) {
+    list->clear();
+    list->reserve(components.size());
+  }
   for (std::size_t j = 0; j < components.size(); ++j) {
     const int64_t c = components[j];
     const int64_t position = static_cast<int64_t>(j) + 1;
@@ -87,7 +98,6 @@ ComponentClasses ClassifyComponents(std::span<const int64_t> components, const i
         break;
     }
   }
-  return classes;
 }
 
 namespace {

@@ -24,6 +24,14 @@ struct ComponentList {
   std::vector<int64_t> numbers;
   std::vector<int64_t> positions;
   std::size_t count() const { return numbers.size(); }
+  void clear() {
+    numbers.clear();
+    positions.clear();
+  }
+  void reserve(std::size_t n) {
+    numbers.reserve(n);
+    positions.reserve(n);
+  }
   void append(int64_t number, int64_t position) {
     numbers.push_back(number);
     positions.push_back(position);
@@ -40,6 +48,9 @@ struct ComponentClasses {
 // `record` is the property-method record (integer words; word 3 the chemistry
 // identifier).
 ComponentClasses ClassifyComponents(std::span<const int64_t> components, const int64_t* record);
+// The same into `classes`, reusing its storage.
+void ClassifyComponents(std::span<const int64_t> components, const int64_t* record,
+                        ComponentClasses& classes);
 
 // Mode 1 gathers reduced(j) = full(pos(j)); mode 2 clears full and scatters
 // full(pos(j)) = reduced(j); any other mode does nothing. Positions are 1-based;

@@ -9,16 +9,20 @@ namespace {
 
 constexpr std::string_view kTag = "pLiquid_par/GPLLPR";
 
-std::vector<ComponentShape> shapes(int64_t nc) {
-  return {{Component::AHL, 1, nc, 2}, {Component::AVL, 1, 1, 2}, {Component::AMW, 1, nc, 1}};
+ShapeList shapes(int64_t nc) {
+  return {{{{Component::AHL, 1, nc, 2}, {Component::AVL, 1, 1, 2}, {Component::AMW, 1, nc, 1}}}, 3};
 }
 
-std::vector<CoefficientSlot> fit(std::string_view tag, const SampledCoefficients& s) {
-  const std::vector<double> a = to_host_order(s.hl1_a);
-  const std::vector<double> b = to_host_order(s.hl1_b);
-  const std::vector<double> mw = to_host_order(s.mw);
+void fit(std::string_view tag, const SampledCoefficients& s, std::vector<CoefficientSlot>& slots) {
+  static std::vector<double> buffers[5];
+  const std::span<const double> a = to_host_order(s.hl1_a, buffers[0]);
+  const std::span<const double> b = to_host_order(s.hl1_b, buffers[1]);
+  const std::span<const double> mw = to_host_order(s.mw, buffers[2]);
   const std::size_t nc = a.size();
-  std::vector<double> ahl1(nc), ahl2(nc);
+  std::vector<double>& ahl1 = buffers[3];
+  std::vector<double>& ahl2 = buffers[4];
+  ahl1.resize(nc);
+  ahl2.resize(nc);
   for (std::size_t i = 0; i < nc; ++i) {
     ahl1[i] = host_enthalpy(celsius_intercept(a[i], b[i]));
     ahl2[i] = host_enthalpy(b[i]);
@@ -32,8 +36,6 @@ std::vector<CoefficientSlot> fit(std::string_view tag, const SampledCoefficients
     print_scalar(tag, "AVL(2)", avl2);
     print_vector(tag, "Molar Weights", mw);
   }
-  std::vector<CoefficientSlot> slots;
-  slots.reserve(3 * nc + 2);
   for (std::size_t i = 0; i < nc; ++i) {
     const int64_t ci = static_cast<int64_t>(i) + 1;
     slots.push_back({Component::AHL, 1, ci, 1, ahl1[i]});
@@ -45,7 +47,6 @@ std::vector<CoefficientSlot> fit(std::string_view tag, const SampledCoefficients
   for (std::size_t i = 0; i < nc; ++i) {
     slots.push_back({Component::AMW, 1, static_cast<int64_t>(i) + 1, 1, mw[i], false});
   }
-  return slots;
 }
 
 constexpr SinglePhaseProcedure kProcedure{kTag, {1, 0, 0, 0}, shapes, fit};

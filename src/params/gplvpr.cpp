@@ -12,16 +12,22 @@ constexpr std::string_view kTag = "pVapor_par/GPLVPR";
 // The host's pressure is in bar.
 constexpr double kPascalPerBar = 100000.0;
 
-std::vector<ComponentShape> shapes(int64_t nc) {
-  return {{Component::AHV, 1, nc, 3}, {Component::AVV, 1, 1, 3}};
+ShapeList shapes(int64_t nc) {
+  return {{{{Component::AHV, 1, nc, 3}, {Component::AVV, 1, 1, 3}}}, 2};
 }
 
-std::vector<CoefficientSlot> fit(std::string_view tag, const SampledCoefficients& s) {
-  const std::vector<double> c0 = to_host_order(s.hv_c0);
-  const std::vector<double> c1 = to_host_order(s.hv_c1);
-  const std::vector<double> c2 = to_host_order(s.hv_c2);
+void fit(std::string_view tag, const SampledCoefficients& s, std::vector<CoefficientSlot>& slots) {
+  static std::vector<double> buffers[6];
+  const std::span<const double> c0 = to_host_order(s.hv_c0, buffers[0]);
+  const std::span<const double> c1 = to_host_order(s.hv_c1, buffers[1]);
+  const std::span<const double> c2 = to_host_order(s.hv_c2, buffers[2]);
   const std::size_t nc = c0.size();
-  std::vector<double> ahv1(nc), ahv2(nc), ahv3(nc);
+  std::vector<double>& ahv1 = buffers[3];
+  std::vector<double>& ahv2 = buffers[4];
+  std::vector<double>& ahv3 = buffers[5];
+  ahv1.resize(nc);
+  ahv2.resize(nc);
+  ahv3.resize(nc);
   for (std::size_t i = 0; i < nc; ++i) {
     ahv1[i] = host_enthalpy(celsius_intercept(c0[i], c1[i]));
     ahv2[i] = host_enthalpy(c1[i]);
@@ -38,8 +44,6 @@ std::vector<CoefficientSlot> fit(std::string_view tag, const SampledCoefficients
     print_scalar(tag, "AVV(2)", avv[1]);
     print_scalar(tag, "AVV(3)", avv[2]);
   }
-  std::vector<CoefficientSlot> slots;
-  slots.reserve(3 * nc + 3);
   for (std::size_t i = 0; i < nc; ++i) {
     const int64_t ci = static_cast<int64_t>(i) + 1;
     slots.push_back({Component::AHV, 1, ci, 1, ahv1[i]});
@@ -47,7 +51,6 @@ std::vector<CoefficientSlot> fit(std::string_view tag, const SampledCoefficients
     slots.push_back({Component::AHV, 1, ci, 3, ahv3[i]});
   }
   for (int64_t k = 1; k <= 3; ++k) slots.push_back({Component::AVV, 1, 1, k, avv[k - 1]});
-  return slots;
 }
 
 constexpr SinglePhaseProcedure kProcedure{kTag, {0, 0, 0, 1}, shapes, fit};

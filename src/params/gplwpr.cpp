@@ -10,11 +10,11 @@ namespace {
 constexpr std::string_view kTag = "pWat_par/GPLWPR";
 
 // Free water is row 2 of AVL; row 1 stays as allocated.
-std::vector<ComponentShape> shapes(int64_t /*nc*/) {
-  return {{Component::AHW, 1, 1, 2}, {Component::AVL, 2, 1, 2}};
+ShapeList shapes(int64_t /*nc*/) {
+  return {{{{Component::AHW, 1, 1, 2}, {Component::AVL, 2, 1, 2}}}, 2};
 }
 
-std::vector<CoefficientSlot> fit(std::string_view tag, const SampledCoefficients& s) {
+void fit(std::string_view tag, const SampledCoefficients& s, std::vector<CoefficientSlot>& slots) {
   const double ahw1 = host_enthalpy(celsius_intercept(s.hl2_a[0], s.hl2_b[0]));
   const double ahw2 = host_enthalpy(s.hl2_b[0]);
   const double avw1 = celsius_intercept(s.vl2_a, s.vl2_b);
@@ -25,10 +25,10 @@ std::vector<CoefficientSlot> fit(std::string_view tag, const SampledCoefficients
     print_scalar(tag, "AVW(1)", avw1);
     print_scalar(tag, "AVW(2)", avw2);
   }
-  return {{Component::AHW, 1, 1, 1, ahw1},
-          {Component::AVL, 2, 1, 1, avw1},
-          {Component::AHW, 1, 1, 2, ahw2},
-          {Component::AVL, 2, 1, 2, avw2}};
+  slots.push_back({Component::AHW, 1, 1, 1, ahw1});
+  slots.push_back({Component::AVL, 2, 1, 1, avw1});
+  slots.push_back({Component::AHW, 1, 1, 2, ahw2});
+  slots.push_back({Component::AVL, 2, 1, 2, avw2});
 }
 
 constexpr SinglePhaseProcedure kProcedure{kTag, {0, 0, 1, 0}, shapes, fit};

@@ -8,16 +8,17 @@ namespace {
 
 constexpr std::string_view kTag = "pWat_Entr_par/GPLWSP";
 
-std::vector<ComponentShape> shapes(int64_t /*nc*/) { return {{Component::ASW, 1, 1, 2}}; }
+ShapeList shapes(int64_t /*nc*/) { return {{{{Component::ASW, 1, 1, 2}}}, 1}; }
 
-std::vector<CoefficientSlot> fit(std::string_view tag, const SampledCoefficients& s) {
+void fit(std::string_view tag, const SampledCoefficients& s, std::vector<CoefficientSlot>& slots) {
   const double asw1 = host_entropy(s.sw_a);
   const double asw2 = host_entropy(s.sw_b);
   if (GPIOUT > 1) {
     print_scalar(tag, "ASW(1)", asw1);
     print_scalar(tag, "ASW(2)", asw2);
   }
-  return {{Component::ASW, 1, 1, 1, asw1}, {Component::ASW, 1, 1, 2, asw2}};
+  slots.push_back({Component::ASW, 1, 1, 1, asw1});
+  slots.push_back({Component::ASW, 1, 1, 2, asw2});
 }
 
 constexpr SinglePhaseProcedure kProcedure{kTag, {0, 0, 2, 0}, shapes, fit};

@@ -166,7 +166,14 @@ void print_scalar(std::string_view tag, std::string_view label, double value) {
 }
 
 std::vector<double> to_host_order(std::span<const double> procedure_order) {
-  std::vector<double> host(procedure_order.size());
+  std::vector<double> host;
+  to_host_order(procedure_order, host);
+  return host;
+}
+
+std::span<const double> to_host_order(std::span<const double> procedure_order,
+                                      std::vector<double>& host) {
+  host.resize(procedure_order.size());
   const int64_t n = static_cast<int64_t>(procedure_order.size());
   if (n > 0) SAIASO(&n, procedure_order.data(), host.data());
   return host;

@@ -116,5 +116,8 @@ void print_scalar(std::string_view tag, std::string_view label, double value);
 
 // Per-component vector from the procedure's order to the host's (SAIASO).
 std::vector<double> to_host_order(std::span<const double> procedure_order);
+// The same into `host`, reusing its storage.
+std::span<const double> to_host_order(std::span<const double> procedure_order,
+                                      std::vector<double>& host);
 
 }  // namespace lp

@@ -14,28 +14,15 @@
 
 namespace lp {
 
-SampledCoefficients::SampledCoefficients(std::size_t nc)
-    : hl1_a(nc),
-      hl1_b(nc),
-      hl2_a(nc),
-      hl2_b(nc),
-      hv_c0(nc),
-      hv_c1(nc),
-      hv_c2(nc),
-      k1_A(nc),
-      k1_B(nc),
-      k1_C(nc),
-      k2_A(nc),
-      k2_B(nc),
-      k2_C(nc),
-      kll_a(nc),
-      kll_b(nc),
-      sl1_a(nc),
-      sl1_b(nc),
-      sv_a(nc),
-      sv_b(nc),
-      sv_c(nc),
-      mw(nc) {}
+SampledCoefficients::SampledCoefficients(std::size_t nc) { resize(nc); }
+
+void SampledCoefficients::resize(std::size_t nc) {
+  for (std::vector<double>* v :
+       {&hl1_a, &hl1_b, &hl2_a, &hl2_b, &hv_c0, &hv_c1, &hv_c2, &k1_A, &k1_B, &k1_C, &k2_A,
+        &k2_B,  &k2_C,  &kll_a, &kll_b, &sl1_a, &sl1_b, &sv_a,  &sv_b, &sv_c, &mw}) {
+    v->resize(nc);
+  }
+}
 
 namespace {
 
@@ -44,6 +31,19 @@ namespace {
 int64_t solid_warning_latch = 0;
 
 using sampler::HostWorkspace;
+
+// Storage of the per-call vectors, kept between calls (the sampler is not
+// reentrant in any case).
+struct Scratch {
+  ComponentClasses classes;
+  sampler::IdealGas ideal;
+  sampler::Fugacities vapour, liquid1, liquid2;
+  std::vector<double> weights;
+};
+Scratch& scratch() {
+  static Scratch s;
+  return s;
+}
 
 // Restores the record's sixth word and clears the ideal-gas save cell however
 // the sampler ends.
@@ -140,6 +140,8 @@ void SALPAR(const SalparInput& in, SampledCoefficients& out, int64_t& status) {
     report_error("SALPAR", "Work space could not be allocated in the host's work array");
     return;
   }
+  Scratch& s = scratch();
+  ClassifyComponents(in.components, in.record, s.classes);
   sampler::Context c{in,
                      out,
                      status,
@@ -153,11 +155,12 @@ void SALPAR(const SalparInput& in, SampledCoefficients& out, int64_t& status) {
                      DMS_GLOBAL[10],
                      in.record,
                      exit.entry_word6(),
-                     ClassifyComponents(in.components, in.record),
-                     {},
-                     {},
-                     {},
-                     {}};
+                     s.classes,
+                     s.ideal,
+                     s.vapour,
+                     s.liquid1,
+                     s.liquid2,
+                     s.weights};
   build_phase_lists(c);
   warn_solids(c.classes.s, status);
 

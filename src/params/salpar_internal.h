@@ -89,9 +89,13 @@ struct Context {
   int64_t diag;
   int64_t* record;
   int64_t entry_word6;
-  ComponentClasses classes;
-  IdealGas ideal;
-  Fugacities vapour, liquid1, liquid2;
+  // Per-call vectors; their storage is kept from call to call.
+  ComponentClasses& classes;
+  IdealGas& ideal;
+  Fugacities& vapour;
+  Fugacities& liquid1;
+  Fugacities& liquid2;
+  std::vector<double>& weights;
 
   bool vapour_sampled() const { return in.flags[3] != 0; }
 };
@@ -108,7 +112,8 @@ Departure departure(Phase phase, bool entropy, const MonitorValues& monitor,
 double ideal_gas_enthalpy_slope(std::span<const double> z, const IdealGas& ideal);
 
 // w_i = MW_i / sum z_j MW_j: the share of a departure each component carries.
-std::vector<double> departure_weights(std::span<const double> z, std::span<const double> mw);
+std::span<const double> departure_weights(std::span<const double> z, std::span<const double> mw,
+                                          std::vector<double>& w);
 
 MonitorValues vapour_monitor(Context& c, double t, double p, MonitorRequest request, double* phi,
                              double* dphi);

@@ -98,9 +98,10 @@ double ideal_gas_enthalpy_slope(std::span<const double> z, const IdealGas& ideal
   return weighted_sum(z, ideal.cp);
 }
 
-std::vector<double> departure_weights(std::span<const double> z, std::span<const double> mw) {
+std::span<const double> departure_weights(std::span<const double> z, std::span<const double> mw,
+                                          std::vector<double>& w) {
   const double mmix = weighted_sum(z, mw);
-  std::vector<double> w(mw.size(), 0.0);
+  w.assign(mw.size(), 0.0);
   // An empty phase has no departure to spread; zero weights keep NaN out of
   // the coefficients.
   if (!(mmix > 0.0)) return w;

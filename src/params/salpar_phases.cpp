@@ -12,10 +12,10 @@ using WS = HostWorkspace;
 // left out of the list get 0.
 void to_full_list(const ComponentList& list, std::size_t nc, const double* reduced,
                   std::vector<double>& full) {
-  full.assign(nc, 0.0);
   if (list.count() == nc) {
     full.assign(reduced, reduced + nc);
   } else {
+    full.resize(nc);
     ScatterComponents(full, list.positions, {reduced, list.count()});
   }
 }
@@ -60,7 +60,7 @@ void sample_vapour(Context& c) {
   to_full_list(c.classes.a, c.nc, phi, c.vapour.phi);
   to_full_list(c.classes.a, c.nc, dphi, c.vapour.dphi);
 
-  const std::vector<double> w = departure_weights(y, c.out.mw);
+  const std::span<const double> w = departure_weights(y, c.out.mw, c.weights);
   const double t = c.t, p = c.p, dp = c.dp;
   SampledCoefficients& o = c.out;
   if (!entropy) {
@@ -136,7 +136,7 @@ void sample_liquid(Context& c, int liquid) {
   (first ? o.vl1_a : o.vl2_a) = va;
   (first ? o.vl1_b : o.vl2_b) = vb;
 
-  const std::vector<double> w = departure_weights(x, o.mw);
+  const std::span<const double> w = departure_weights(x, o.mw, c.weights);
   for (std::size_t i = 0; i < c.nc; ++i) {
     hb[i] = h.slope * w[i] + c.ideal.cp[i];
     ha[i] = c.ideal.h[i] + w[i] * h.value - hb[i] * t;

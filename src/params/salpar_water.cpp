@@ -96,7 +96,8 @@ bool sample_free_water(Context& c) {
   c.record[5] = 3;
   const MonitorValues pure =
       liquid_monitor(c, t, c.p, unit, unit, 1, water_list, {0, 3, entropy ? 3 : 0, 3}, phi1, dphi1);
-  std::vector<double> z(c.nc, 0.0);
+  std::vector<double>& z = c.weights;  // free for the composition of pure water
+  z.assign(c.nc, 0.0);
   z[w] = 1.0;
   const Departure h = departure(Phase::liquid, false, pure, z, c.ideal);
   const Departure s = departure(Phase::liquid, true, pure, z, c.ideal);

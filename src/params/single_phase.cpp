@@ -27,18 +27,31 @@ void guarded(std::string_view tag, int64_t* status, Body body) {
 bool refit_target_exists(const SinglePhaseProcedure& procedure, int64_t nc, const double* w,
                          int64_t icall, int64_t* status) {
   if (icall == 1) return true;
-  const std::vector<ComponentShape> shapes = procedure.shapes(nc);
-  return find_set_to_refit(procedure.tag, shapes, w[1], *status) != nullptr;
+  return find_set_to_refit(procedure.tag, procedure.shapes(nc).view(), w[1], *status) != nullptr;
+}
+
+// Storage of the per-call vectors, kept between calls: the procedures are not
+// reentrant, and the host calls them at every update of its torn procedures.
+struct Scratch {
+  SampledCoefficients sampled{0};
+  std::vector<CoefficientSlot> slots;
+  std::vector<double> x_host, x;
+};
+Scratch& scratch() {
+  static Scratch s;
+  return s;
 }
 
 void sample_and_commit(const SinglePhaseProcedure& procedure, SalparInput& in, int64_t nc,
                        double* setno, int64_t* status, double* w, int64_t icall) {
-  SampledCoefficients sampled(static_cast<std::size_t>(nc));
-  SALPAR(in, sampled, *status);
+  Scratch& s = scratch();
+  s.sampled.resize(static_cast<std::size_t>(nc));
+  SALPAR(in, s.sampled, *status);
   if (*status == 4) return;
-  const std::vector<CoefficientSlot> slots = procedure.fit(procedure.tag, sampled);
-  const std::vector<ComponentShape> shapes = procedure.shapes(nc);
-  commit_coefficients(procedure.tag, icall, shapes, slots, w[1], *setno, *status);
+  s.slots.clear();
+  procedure.fit(procedure.tag, s.sampled, s.slots);
+  commit_coefficients(procedure.tag, icall, procedure.shapes(nc).view(), s.slots, w[1], *setno,
+                      *status);
 }
 
 }  // namespace
@@ -65,8 +78,10 @@ void run_stream_procedure(const SinglePhaseProcedure& procedure, const double* t
              procedure.tag.size());
     }
     const std::size_t n = static_cast<std::size_t>(*nc);
-    std::vector<double> x_host(n);
-    std::vector<double> x(n);
+    std::vector<double>& x_host = scratch().x_host;
+    std::vector<double>& x = scratch().x;
+    x_host.resize(n);
+    x.resize(n);
     SalparInput in;
     in.t_k = SAIT2K(t);
     in.p_pa = SAIP2N(p);

@@ -2,6 +2,7 @@
 // host's arguments and the fitted coefficients of one procedure.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -12,16 +13,24 @@
 
 namespace lp {
 
+// The set components a procedure fills: at most three.
+struct ShapeList {
+  std::array<ComponentShape, 3> items{};
+  std::size_t count = 0;
+  std::span<const ComponentShape> view() const { return {items.data(), count}; }
+};
+
 // What one single-phase procedure contributes to the frame.
 struct SinglePhaseProcedure {
   std::string_view tag;  // "pLiquid_par/GPLLPR"
   PhaseFlags flags;
   // The set components the procedure fills, for a stream of nc components.
-  std::vector<ComponentShape> (*shapes)(int64_t nc);
-  // Host-unit coefficients in the order the change measure compares them,
-  // from the sampler's SI output (per-component vectors in the procedure's
-  // order). Prints them when the print level asks for it.
-  std::vector<CoefficientSlot> (*fit)(std::string_view tag, const SampledCoefficients& sampled);
+  ShapeList (*shapes)(int64_t nc);
+  // Host-unit coefficients into `slots` in the order the change measure
+  // compares them, from the sampler's SI output (per-component vectors in the
+  // procedure's order). Prints them when the print level asks for it.
+  void (*fit)(std::string_view tag, const SampledCoefficients& sampled,
+              std::vector<CoefficientSlot>& slots);
 };
 
 // The ten-argument frame over a stream's components (liquid and vapour).
