@@ -79,45 +79,38 @@ struct KConstants {
         inv_p(O::set1(loop.inv_p)) {}
 };
 
+// Elements i.. of the loop's arrays (the derivative arrays only when wanted:
+// they may be null otherwise).
 template <class O, bool kDerivatives, class Access>
-LP_SIMD_INLINE void k_block(Access access, const double* a, const double* b, const double* c,
-                            const KConstants<O>& kc, double* k, double* dk_dt, double* dk_dp) {
+LP_SIMD_INLINE void k_block(Access access, const KValueLoop& loop, std::size_t i,
+                            const KConstants<O>& kc) {
   using D = typename O::D;
-  const D bv = access.load(b);
-  const D cv = access.load(c);
-  const D x = O::add(O::add(access.load(a), O::mul(bv, kc.inv_t)), O::mul(cv, kc.p));
+  const D bv = access.load(loop.b + i);
+  const D cv = access.load(loop.c + i);
+  const D x = O::add(O::add(access.load(loop.a + i), O::mul(bv, kc.inv_t)), O::mul(cv, kc.p));
   const D kv = O::mul(exp_vector<O>(x), kc.inv_p);
-  access.store(k, kv);
+  access.store(loop.k + i, kv);
   if constexpr (kDerivatives) {
-    access.store(dk_dt, O::mul(O::mul(bv, kc.neg_inv_t2), kv));
-    access.store(dk_dp, O::mul(O::sub(cv, kc.inv_p), kv));
+    access.store(loop.dk_dt + i, O::mul(O::mul(bv, kc.neg_inv_t2), kv));
+    access.store(loop.dk_dp + i, O::mul(O::sub(cv, kc.inv_p), kv));
   }
 }
 
 template <class O, bool kDerivatives>
-void k_loop_of(const KValueLoop& loop) {
+void k_loop_of(const KValueLoop& given) {
+  // A local copy: the loop's stores cannot alias it, so nothing is reloaded.
+  const KValueLoop loop = given;
   const KConstants<O> kc(loop);
-  const double* const a = loop.a;
-  const double* const b = loop.b;
-  const double* const c = loop.c;
-  double* const k = loop.k;
-  double* const dk_dt = loop.dk_dt;
-  double* const dk_dp = loop.dk_dp;
   const std::size_t n = loop.n;
   std::size_t i = 0;
   // Two vectors per turn give the out-of-order core two independent chains.
   for (; i + 2 * O::W <= n; i += 2 * O::W) {
-    k_block<O, kDerivatives>(Full<O>{}, a + i, b + i, c + i, kc, k + i, dk_dt + i, dk_dp + i);
-    const std::size_t j = i + O::W;
-    k_block<O, kDerivatives>(Full<O>{}, a + j, b + j, c + j, kc, k + j, dk_dt + j, dk_dp + j);
+    k_block<O, kDerivatives>(Full<O>{}, loop, i, kc);
+    k_block<O, kDerivatives>(Full<O>{}, loop, i + O::W, kc);
   }
-  for (; i + O::W <= n; i += O::W) {
-    k_block<O, kDerivatives>(Full<O>{}, a + i, b + i, c + i, kc, k + i, dk_dt + i, dk_dp + i);
-  }
-  if (i == n) return;
+  for (; i + O::W <= n; i += O::W) k_block<O, kDerivatives>(Full<O>{}, loop, i, kc);
   // The tail runs through the same vector code with the missing lanes zero.
-  const std::size_t rest = n - i;
-  k_block<O, kDerivatives>(Partial<O>{rest}, a + i, b + i, c + i, kc, k + i, dk_dt + i, dk_dp + i);
+  if (i < n) k_block<O, kDerivatives>(Partial<O>{n - i}, loop, i, kc);
 }
 
 template <class O>

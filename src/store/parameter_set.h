@@ -81,8 +81,8 @@ int64_t parameter_set_capacity();
 
 // Allocates component c of a set with the given shape (all elements 0).
 // Returns 0 or the allocator's nonzero error code.
-int64_t allocate_component(LocalParameterSet& set, Component c, int64_t phases,
-                           int64_t components, int64_t coefficients);
+int64_t allocate_component(LocalParameterSet& set, Component c, int64_t phases, int64_t components,
+                           int64_t coefficients);
 
 namespace testing {
 // Makes the n-th allocation from now (1 = the next one) of the store fail with

@@ -66,7 +66,7 @@ TEST_F(Models, WaterKValueHasTheBitsOfTheComponentKValues) {
   const double a[3] = {11.3, -4321.7, 0.0037};
   for (int64_t k = 1; k <= 3; ++k) akvl(1, 1, k) = akvw(1, 1, k) = a[k - 1];
   const double t = 87.3, p = 3.7;
-  double kx = 0, kw = 0, dx[3] = {}, dw[3] = {};
+  double kx = 0, kw = 0, dx[4] = {}, dw[3] = {};
   GPP0KX(&t, &p, &id, &one, &kx, &one, &status, nullptr, dx, &one, nullptr, &both);
   GPP0KW(&t, &p, &id, &kw, &status, nullptr, dw, &one, nullptr, &both);
   EXPECT_EQ(kx, kw);

@@ -1,0 +1,152 @@
+// The evaluation procedures against a floor measured in the same run: a loop
+// of n scalar std::exp calls. Ratios of interest: GPP0KX with derivatives per
+// component against one std::exp; GPP0KX value at n = 10 against ten std::exp
+// calls plus the option check; cost per component from n = 10 to n = 100.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "eval/simd.h"
+#include "frame/option_check.h"
+#include "localprops/eval.h"
+#include "standin/support.h"
+#include "store/parameter_set.h"
+
+namespace {
+
+using lp::Component;
+
+struct Fixture {
+  double id = 0;
+  std::vector<double> x;
+  std::vector<double> exponents;
+  std::vector<double> out;
+  std::vector<double> deriv;
+
+  explicit Fixture(int64_t n) {
+    standin::reset_options();
+    lp::ReleaseParameterSets();
+    int64_t status = 0;
+    lp::CreateParameterSet(id, status);
+    lp::LocalParameterSet& set = *lp::find_parameter_set(id);
+    std::mt19937_64 rng(5);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    const auto fill = [&](Component c, int64_t phases, int64_t k, double lo, double hi) {
+      lp::allocate_component(set, c, phases, n, k);
+      auto& a = *set[c];
+      for (int64_t kk = 1; kk <= k; ++kk)
+        for (int64_t i = 1; i <= n; ++i)
+          for (int64_t L = 1; L <= phases; ++L)
+            a(L, i, kk) = kk == 1 ? lo + (hi - lo) * u(rng) : (kk == 2 ? -3000.0 : 0.001) * u(rng);
+    };
+    fill(Component::AKVL, 1, 3, 5.0, 15.0);
+    fill(Component::AHL, 1, 2, -0.3, 0.0);
+    fill(Component::AHV, 1, 3, -0.3, 0.0);
+    fill(Component::ASV, 1, 3, -100.0, 100.0);
+    x.resize(static_cast<std::size_t>(n));
+    exponents.resize(static_cast<std::size_t>(n));
+    for (auto& v : x) v = 0.01 + u(rng);
+    for (auto& v : exponents) v = -20.0 + 25.0 * u(rng);
+    out.resize(static_cast<std::size_t>(n) + 1);
+    deriv.resize(static_cast<std::size_t>((n + 4) * (n + 4)));
+  }
+  ~Fixture() { lp::ReleaseParameterSets(); }
+};
+
+void per_component(benchmark::State& state) {
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_ExpFloor(benchmark::State& state) {
+  Fixture f(state.range(0));
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < f.exponents.size(); ++i) f.out[i] = std::exp(f.exponents[i]);
+    benchmark::DoNotOptimize(f.out.data());
+    benchmark::ClobberMemory();
+  }
+  per_component(state);
+}
+
+void BM_OptionCheck(benchmark::State& state) {
+  standin::reset_options();
+  for (auto _ : state) benchmark::DoNotOptimize(lp::CheckLocalPropertyOptions());
+}
+
+void gpp0kx(benchmark::State& state, int64_t icall) {
+  Fixture f(state.range(0));
+  const double t = 80.0, p = 3.0;
+  const int64_t L = 1, n = state.range(0), nderiv = n;
+  int64_t status = 0;
+  for (auto _ : state) {
+    GPP0KX(&t, &p, &f.id, &L, f.out.data(), &n, &status, nullptr, f.deriv.data(), &nderiv, nullptr,
+           &icall);
+    benchmark::ClobberMemory();
+  }
+  per_component(state);
+}
+void BM_GPP0KX_Value(benchmark::State& state) { gpp0kx(state, 0); }
+void BM_GPP0KX_ValueAndDerivatives(benchmark::State& state) { gpp0kx(state, 4); }
+
+void BM_GPPLEX(benchmark::State& state) {
+  Fixture f(state.range(0));
+  const double t = 80.0;
+  const int64_t L = 1, n = state.range(0), nderiv = 1, icall = 4;
+  int64_t status = 0;
+  for (auto _ : state) {
+    GPPLEX(&t, f.x.data(), &n, &f.id, &L, f.out.data(), &status, nullptr, f.deriv.data(), &nderiv,
+           nullptr, &icall);
+    benchmark::ClobberMemory();
+  }
+  per_component(state);
+}
+
+void vapour(benchmark::State& state, decltype(&GPPVEX) procedure) {
+  Fixture f(state.range(0));
+  const double t = 80.0, p = 3.0;
+  const int64_t n = state.range(0), nderiv = 1, icall = 4;
+  int64_t status = 0;
+  for (auto _ : state) {
+    procedure(&t, &p, f.x.data(), &n, &f.id, f.out.data(), &status, nullptr, f.deriv.data(),
+              &nderiv, nullptr, &icall);
+    benchmark::ClobberMemory();
+  }
+  per_component(state);
+}
+void BM_GPPVEX(benchmark::State& state) { vapour(state, GPPVEX); }
+void BM_GPPVSX(benchmark::State& state) { vapour(state, GPPVSX); }
+
+// The K-value loop alone on each path the machine has.
+void BM_KValueLoop(benchmark::State& state) {
+  const auto path = static_cast<lp::simd::Path>(state.range(1));
+  const lp::simd::Path before = lp::simd::active_path();
+  if (!lp::simd::select_path(path)) {
+    state.SkipWithError("path not available on this machine");
+    return;
+  }
+  state.SetLabel(lp::simd::path_name(path));
+  Fixture f(state.range(0));
+  const double td = 80.0, pd = 3.0;
+  const int64_t L = 1, n = state.range(0), nderiv = n, icall = 4;
+  int64_t status = 0;
+  for (auto _ : state) {
+    GPP0KX(&td, &pd, &f.id, &L, f.out.data(), &n, &status, nullptr, f.deriv.data(), &nderiv,
+           nullptr, &icall);
+    benchmark::ClobberMemory();
+  }
+  lp::simd::select_path(before);
+  per_component(state);
+}
+
+}  // namespace
+
+BENCHMARK(BM_ExpFloor)->Arg(1)->Arg(10)->Arg(100);
+BENCHMARK(BM_OptionCheck);
+BENCHMARK(BM_GPP0KX_Value)->Arg(1)->Arg(10)->Arg(100);
+BENCHMARK(BM_GPP0KX_ValueAndDerivatives)->Arg(1)->Arg(10)->Arg(100);
+BENCHMARK(BM_GPPLEX)->Arg(10)->Arg(100);
+BENCHMARK(BM_GPPVEX)->Arg(10)->Arg(100);
+BENCHMARK(BM_GPPVSX)->Arg(10)->Arg(100);
+BENCHMARK(BM_KValueLoop)->ArgsProduct({{100}, {0, 1, 2}});
