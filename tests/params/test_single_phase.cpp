@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -128,6 +129,23 @@ TEST_F(SinglePhaseTest, CreateRefitAndTheSignOfTheSetNumber) {
     EXPECT_EQ(stored(p, 1.0), created);
     standin::reset_options();
     EXPECT_EQ(site.status, 0);
+  }
+}
+
+// One request of option 31 per compared coefficient: molar weights are
+// stored but never compared.
+TEST_F(SinglePhaseTest, ChangeMeasureComparesTheModelsCoefficients) {
+  const int64_t nc = static_cast<int64_t>(z_.size());
+  const std::vector<int64_t> compared = {2 * nc + 2, 3 * nc + 3, 4, 2 * nc, 3 * nc, 2};
+  for (std::size_t k = 0; k < procedures().size(); ++k) {
+    const Procedure& p = procedures()[k];
+    CallSite site;
+    run(p, site, 40.0, 30.0, 1);
+    standin::clear_option_requests();
+    run(p, site, 40.0, 30.0, 0);
+    const std::vector<int64_t>& requests = standin::option_requests();
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), 31), compared[k]) << p.tag;
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), 33), compared[k]) << p.tag;
   }
 }
 
