@@ -90,6 +90,21 @@ void BM_LocalKWithDerivatives(benchmark::State& state) {
   }
 }
 
+// The fixed cost of every evaluation call: the host option check and the set
+// lookup, with ICALL = 1 asking for nothing.
+void BM_LocalKCallFrameOnly(benchmark::State& state) {
+  const Fixture f = fit(state.range(0));
+  const int64_t n = f.n, liquid = 1, nothing = 1;
+  std::vector<double> k(static_cast<std::size_t>(n)), deriv(static_cast<std::size_t>(4 * n));
+  double t = kT, p = kP;
+  int64_t status = 0;
+  for (auto _ : state) {
+    GPP0KX(&t, &p, &f.setno, &liquid, k.data(), &n, &status, nullptr, deriv.data(), &n, nullptr,
+           &nothing);
+    benchmark::ClobberMemory();
+  }
+}
+
 void BM_RigorousKWithDerivatives(benchmark::State& state) {
   const Fixture f = fit(state.range(0));
   const double t_k = kT + 273.15, p_pa = kP * 1e5;
@@ -105,4 +120,5 @@ void BM_RigorousKWithDerivatives(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_LocalKWithDerivatives)->Arg(5)->Arg(20)->Arg(50);
+BENCHMARK(BM_LocalKCallFrameOnly)->Arg(5);
 BENCHMARK(BM_RigorousKWithDerivatives)->Arg(5)->Arg(20)->Arg(50);
