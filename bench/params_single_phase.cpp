@@ -2,12 +2,14 @@
 // property-monitor calls they make, measured in the same run.
 //
 // The program interposes the four monitor entry points: each forwards to the
-// stand-in host's routine and adds the time spent there. A procedure's own
-// overhead (frame, sampler, fitting, set store, host services) is its time
-// less the monitors' time.
+// stand-in host's routine and adds the time spent there. Everything else a
+// procedure costs (frame, sampler, fitting, set store, and the host's other
+// services, which are interposed only to be counted) is its time less the
+// monitors' time: the counter other_per_monitor.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <vector>
@@ -26,8 +28,9 @@ struct CallClock {
   double seconds = 0.0;
   int64_t calls = 0;
 };
-// The property monitors, and the host's other services (options, stream
-// description, unit conversion, data manager, component look-ups).
+// The property monitors (timed), and the host's other services (options,
+// stream description, unit conversion, data manager, component look-ups;
+// counted).
 CallClock g_monitors;
 CallClock g_services;
 // Reading the clock twice around a call costs time that lands outside the
@@ -39,21 +42,19 @@ F next_definition(const char* name) {
   return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 
-// Times one forwarded call.
+// Times one forwarded monitor call; the host's services are only counted: they
+// are many and short, and the clock's own cost would swamp them.
 template <class F, class... Args>
 auto timed(CallClock& clock, F f, Args... args) {
-  const auto start = Clock::now();
-  auto result = f(args...);
-  clock.seconds += std::chrono::duration<double>(Clock::now() - start).count();
   ++clock.calls;
-  return result;
-}
-template <class... Args>
-void timed(CallClock& clock, void (*f)(Args...), Args... args) {
+  if (&clock == &g_services) return f(args...);
   const auto start = Clock::now();
-  f(args...);
-  clock.seconds += std::chrono::duration<double>(Clock::now() - start).count();
-  ++clock.calls;
+  struct Stop {
+    CallClock& clock;
+    Clock::time_point start;
+    ~Stop() { clock.seconds += std::chrono::duration<double>(Clock::now() - start).count(); }
+  } stop{clock, start};
+  return f(args...);
 }
 
 #define LP_FORWARD(clock, name, ...)                                \
@@ -148,9 +149,8 @@ using WaterProcedure = void (*)(const double*, const double*, double*, int64_t*,
 const std::vector<std::string> kNames = {"WATER",   "METHANE",  "ETHANE",
                                          "PROPANE", "N-BUTANE", "N-HEXANE"};
 
-// Refits one call site's set at the same state, as the host does at every
-// update of its torn procedures.
-// The cost of the timing itself, per timed call.
+// The cost of the timing itself, per timed call: the part of two clock reads
+// that falls outside the timed interval.
 void calibrate_clock() {
   if (g_clock_cost != 0.0) return;
   CallClock scratch;
@@ -161,9 +161,11 @@ void calibrate_clock() {
         scratch, +[](double* x) { benchmark::DoNotOptimize(x); }, &scratch.seconds);
   }
   const double outside = std::chrono::duration<double>(Clock::now() - start).count();
-  g_clock_cost = (outside - scratch.seconds) / kCalls;
+  g_clock_cost = std::max(0.0, (outside - scratch.seconds) / kCalls);
 }
 
+// Refits one call site's set at the same state, as the host does at every
+// update of its torn procedures.
 template <class Call>
 void refit_loop(benchmark::State& state, Call call) {
   calibrate_clock();
@@ -180,15 +182,14 @@ void refit_loop(benchmark::State& state, Call call) {
     total += std::chrono::duration<double>(Clock::now() - start).count();
   }
   const double n = static_cast<double>(state.iterations());
-  const double clocks = static_cast<double>(g_monitors.calls + g_services.calls) * g_clock_cost;
-  const double library = total - g_monitors.seconds - g_services.seconds - clocks;
   state.counters["monitor_calls"] = static_cast<double>(g_monitors.calls) / n;
-  state.counters["monitor_us"] = g_monitors.seconds / n * 1e6;
   state.counters["service_calls"] = static_cast<double>(g_services.calls) / n;
-  state.counters["service_us"] = g_services.seconds / n * 1e6;
-  state.counters["library_us"] = library / n * 1e6;
-  // The library's own time per unit of monitor time.
-  state.counters["library_per_monitor"] = library / g_monitors.seconds;
+  state.counters["monitor_us"] = g_monitors.seconds / n * 1e6;
+  // Everything that is not a monitor: the library and the host's services.
+  const double clocks = static_cast<double>(g_monitors.calls) * g_clock_cost;
+  const double other = total - g_monitors.seconds - clocks;
+  state.counters["other_us"] = other / n * 1e6;
+  state.counters["other_per_monitor"] = other / g_monitors.seconds;
   lp::ReleaseParameterSets();
 }
 
