@@ -283,6 +283,7 @@ TEST_F(FidelityTest, PengRobinsonIsExactAtTheFitPointAndFirstOrderAway) {
     const auto error_t = [&](double d) {
       return std::abs(property.local(t_c + d, p_bar).value - property.rigorous(t_fit + d, p_fit));
     };
+    RecordProperty("pr_error_ratio_16K_to_8K_" + property.name, figure(error_t(16) / error_t(8)));
     for (double d : {16.0, 8.0, -16.0, -8.0}) {
       const double ratio = error_t(d) / error_t(d / 2);
       EXPECT_GT(ratio, 3.0) << "dT = " << d;
