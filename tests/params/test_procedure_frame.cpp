@@ -116,6 +116,15 @@ TEST_F(ProcedureFrameTest, RefitWithoutASetIsRefused) {
   EXPECT_TRUE(log.contains("pLiquid_par-F-The call site's parameter set was not made"));
 }
 
+TEST_F(ProcedureFrameTest, StreamWithoutComponentsIsRefused) {
+  const int64_t stream = props::make_stream({"METHANE", "PROPANE"});
+  CallSite site;
+  call(GPLLSP, site, stream, 25.0, 10.0, {}, 1);
+  EXPECT_EQ(site.status, 4);
+  EXPECT_TRUE(log.contains("pLiq_Entr_par-F-The stream has no components"));
+  EXPECT_EQ(lp::parameter_set_count(), 0);
+}
+
 TEST_F(ProcedureFrameTest, SetNumberRoundsHalvesAwayFromZero) {
   const int64_t stream = props::make_stream({"METHANE", "PROPANE"});
   std::vector<CallSite> sites(3);
