@@ -2,11 +2,14 @@
 // option check, single-phase fits, and the vapour-liquid typical road.
 #pragma once
 
+#include <string>
+
 namespace demo {
 
 // Each returns 0 on success and prints what happened.
 int run_startup();
 int run_single_phase();
-int run_typical_road();
+// Writes its picture of K-values against temperature to svg_path.
+int run_typical_road(const std::string& svg_path);
 
 }  // namespace demo

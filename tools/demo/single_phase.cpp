@@ -166,8 +166,8 @@ void print_composition(const char* phase, const std::vector<double>& z) {
 }  // namespace
 
 int run_single_phase() {
-  std::printf("\nSingle-phase fits, Peng-Robinson, default stream at %.1f C and %.1f bar\n", kFitT,
-              kFitP);
+  std::printf("\n== Stage 2: single-phase fits (GPLLPR, GPLVPR, GPLWPR and the entropy fits) ==\n");
+  std::printf("  Peng-Robinson, default stream at %.1f C and %.1f bar\n", kFitT, kFitP);
   print_composition("liquid", kLiquid);
   print_composition("vapour", kVapour);
   const int64_t stream = props::make_stream(kNames, props::Method::PengRobinson);

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -235,26 +234,6 @@ void print_speed_up(const Local& local, const State& s) {
 
 // ---- the picture -------------------------------------------------------------
 
-std::string svg_path() {
-  // The path is the first command-line argument that names an .svg file.
-  std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
-  std::string all((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
-  std::vector<std::string> args;
-  std::string arg;
-  for (char c : all) {
-    if (c == '\0') {
-      args.push_back(arg);
-      arg.clear();
-    } else {
-      arg += c;
-    }
-  }
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    if (args[i].size() > 4 && args[i].compare(args[i].size() - 4, 4, ".svg") == 0) return args[i];
-  }
-  return "k_values.svg";
-}
-
 bool write_svg(const std::string& path, const Local& local, const State& s) {
   constexpr double kWidth = 900, kHeight = 860, kLeft = 80, kRight = 180, kTop = 50;
   constexpr double kPlotHeight = 440, kGap = 70, kDeviationHeight = 240;
@@ -391,8 +370,9 @@ bool write_svg(const std::string& path, const Local& local, const State& s) {
 
 }  // namespace
 
-int run_typical_road() {
-  std::printf("\n== Typical road: vapour-liquid flash parameters (GPL2PF, GPP0KX) ==\n");
+int run_typical_road(const std::string& svg_path) {
+  std::printf(
+      "\n== Stage 3: the typical road, vapour-liquid flash parameters (GPL2PF, GPP0KX) ==\n");
   State s;
   std::vector<double> z;
   for (const Feed& f : kFeed) {
@@ -448,7 +428,7 @@ int run_typical_road() {
   print_error_table(local, s);
   print_speed_up(local, s);
 
-  const std::string path = svg_path();
+  const std::string& path = svg_path;
   if (!write_svg(path, local, s)) {
     std::printf("\n  could not write %s\n", path.c_str());
     return 1;
