@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/format_spec.h"
+#include "frame/format_specifier.h"
 #include "frame/startup.h"
 
 namespace lp {

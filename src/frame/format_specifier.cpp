@@ -1,4 +1,4 @@
-#include "frame/format_spec.h"
+#include "frame/format_specifier.h"
 
 #include <cstring>
 
