@@ -1,5 +1,11 @@
-// The host's option requests and print level.
+// The host's option requests and print level. A production host answers an
+// option request from a table indexed by the option number; the stand-in does
+// the same for the numbers a host uses, so that the evaluation procedures'
+// option check costs here what it would cost there.
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,27 +17,82 @@
 namespace {
 
 struct Option {
+  bool known = false;
   int64_t int_value = 0;
   double real_value = 0.0;
   std::string text;
 };
 
+// Option numbers below this sit in a flat table; any other number a test sets
+// goes to a map, which only such numbers ever reach.
+constexpr int64_t kFlatOptions = 128;
+
 // Same bound as the report lines: a benchmark that makes millions of requests
 // keeps only the first ones.
 constexpr std::size_t kMaxKeptRequests = std::size_t{1} << 20;
+// Room reserved up front, so that ordinary runs never grow the log.
+constexpr std::size_t kReservedRequests = std::size_t{1} << 14;
 
-std::map<int64_t, Option> default_options() {
-  return {
-      {18, {0, 0.0, {}}},  {30, {1, 0.0, {}}},  {31, {0, 0.0, {}}},  {33, {0, 1e-4, {}}},
-      {34, {0, 1e-8, {}}}, {35, {0, 0.0, {}}},  {36, {0, 1e-8, {}}}, {37, {1, 0.0, {}}},
-      {38, {1, 0.0, {}}},  {42, {0, 1e-4, {}}},
+struct Options {
+  std::array<Option, kFlatOptions> flat;
+  std::map<int64_t, Option> other;
+
+  static bool is_flat(int64_t number) { return number >= 0 && number < kFlatOptions; }
+
+  const Option* find(int64_t number) const {
+    if (is_flat(number)) {
+      const Option& o = flat[static_cast<std::size_t>(number)];
+      return o.known ? &o : nullptr;
+    }
+    const auto it = other.find(number);
+    return it != other.end() ? &it->second : nullptr;
+  }
+
+  Option& entry(int64_t number) {
+    Option& o = is_flat(number) ? flat[static_cast<std::size_t>(number)] : other[number];
+    o.known = true;
+    return o;
+  }
+};
+
+Options default_options() {
+  struct Default {
+    int64_t number;
+    int64_t int_value;
+    double real_value;
   };
+  constexpr Default kDefaults[] = {
+      {18, 0, 0.0}, {30, 1, 0.0},  {31, 0, 0.0}, {33, 0, 1e-4}, {34, 0, 1e-8},
+      {35, 0, 0.0}, {36, 0, 1e-8}, {37, 1, 0.0}, {38, 1, 0.0},  {42, 0, 1e-4},
+  };
+  Options options;
+  for (const Default& d : kDefaults) {
+    Option& o = options.entry(d.number);
+    o.int_value = d.int_value;
+    o.real_value = d.real_value;
+  }
+  return options;
 }
 
-std::map<int64_t, Option> g_options = default_options();
-std::vector<int64_t> g_requests;
+Options g_options = default_options();
+
+std::vector<int64_t> make_request_log() {
+  std::vector<int64_t> log;
+  log.reserve(kReservedRequests);
+  return log;
+}
+std::vector<int64_t> g_requests = make_request_log();
 
 void load_defaults() { g_options = default_options(); }
+
+// The option's text into the caller's character argument, blank-padded or
+// cut, as put_host_text does, in two block moves.
+void put_option_text(const std::string& value, char* text, std::size_t length) {
+  if (text == nullptr) return;
+  const std::size_t kept = std::min(value.size(), length);
+  if (kept > 0) std::memcpy(text, value.data(), kept);
+  std::memset(text + kept, ' ', length - kept);
+}
 
 }  // namespace
 
@@ -46,13 +107,13 @@ void AH_RQST(const int64_t* option, int64_t* int_result, double* real_result, in
     return;
   }
   if (g_requests.size() < kMaxKeptRequests) g_requests.push_back(*option);
-  const auto it = g_options.find(*option);
-  const Option none;
-  const Option& o = it != g_options.end() ? it->second : none;
+  static const Option kNone;
+  const Option* found = g_options.find(*option);
+  const Option& o = found != nullptr ? *found : kNone;
   if (int_result != nullptr) *int_result = o.int_value;
   if (real_result != nullptr) *real_result = o.real_value;
-  if (flag != nullptr) *flag = it != g_options.end() ? 1 : 0;
-  standin::detail::put_host_text(o.text, text, text_len);
+  if (flag != nullptr) *flag = found != nullptr ? 1 : 0;
+  put_option_text(o.text, text, text_len);
 }
 
 }  // extern "C"
@@ -60,12 +121,14 @@ void AH_RQST(const int64_t* option, int64_t* int_result, double* real_result, in
 namespace standin {
 
 void set_option(int64_t number, int64_t int_value, double real_value) {
-  Option& o = g_options[number];
+  Option& o = g_options.entry(number);
   o.int_value = int_value;
   o.real_value = real_value;
 }
 
-void set_option_text(int64_t number, const std::string& text) { g_options[number].text = text; }
+void set_option_text(int64_t number, const std::string& text) {
+  g_options.entry(number).text = text;
+}
 
 void reset_options() { load_defaults(); }
 
