@@ -85,13 +85,24 @@ std::vector<int64_t> g_requests = make_request_log();
 
 void load_defaults() { g_options = default_options(); }
 
+const Option kUnknown;
+
 // The option's text into the caller's character argument, blank-padded or
-// cut, as put_host_text does, in two block moves.
+// cut, as put_host_text does; the usual blank answer into the usual short
+// argument without a library call.
 void put_option_text(const std::string& value, char* text, std::size_t length) {
   if (text == nullptr) return;
   const std::size_t kept = std::min(value.size(), length);
   if (kept > 0) std::memcpy(text, value.data(), kept);
-  std::memset(text + kept, ' ', length - kept);
+  char* const blanks = text + kept;
+  const std::size_t count = length - kept;
+  constexpr char kEight[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  if (count >= 8 && count <= 16) {
+    std::memcpy(blanks, kEight, 8);
+    std::memcpy(blanks + count - 8, kEight, 8);
+  } else {
+    std::memset(blanks, ' ', count);
+  }
 }
 
 }  // namespace
@@ -107,9 +118,8 @@ void AH_RQST(const int64_t* option, int64_t* int_result, double* real_result, in
     return;
   }
   if (g_requests.size() < kMaxKeptRequests) g_requests.push_back(*option);
-  static const Option kNone;
   const Option* found = g_options.find(*option);
-  const Option& o = found != nullptr ? *found : kNone;
+  const Option& o = found != nullptr ? *found : kUnknown;
   if (int_result != nullptr) *int_result = o.int_value;
   if (real_result != nullptr) *real_result = o.real_value;
   if (flag != nullptr) *flag = found != nullptr ? 1 : 0;

@@ -52,7 +52,8 @@ struct Call {
 // the component to evaluate, or nullptr when the call has failed (STATUS 4 and
 // the message printed). A procedure that only needs these steps (ICALL other
 // than 0, 3, 4) stops after them.
-inline const CoefficientArray* open(const Procedure& procedure, const Call& call);
+[[gnu::always_inline]] inline const CoefficientArray* open(const Procedure& procedure,
+                                                           const Call& call);
 
 // Guards once the component is known and ICALL asks for work: the liquid
 // phase L within the component's phases (when `liquid` is given), the count N
@@ -64,13 +65,13 @@ struct Guard {
   const int64_t* count = nullptr;
   int64_t rows = 1;  // rows of DERIV the call writes; 0 writes none
 };
-inline bool check(const Procedure& procedure, const Call& call, const CoefficientArray& data,
-                  const Guard& guard);
+[[gnu::always_inline]] inline bool check(const Procedure& procedure, const Call& call,
+                                         const CoefficientArray& data, const Guard& guard);
 
 // False (after failing the call) when one of the pointers the call reads or
 // writes is null.
-inline bool present(const Procedure& procedure, int64_t* status,
-                    std::initializer_list<const void*> args);
+[[gnu::always_inline]] inline bool present(const Procedure& procedure, int64_t* status,
+                                           std::initializer_list<const void*> args);
 
 // An array argument of n values: only needed when n > 0.
 inline const void* array_argument(const void* array, const int64_t* n) {
@@ -81,15 +82,20 @@ inline const void* array_argument(const void* array, const int64_t* n) {
 struct Work {
   const CoefficientArray* data;
   bool value;
-  std::optional<DerivView> deriv;
-  const DerivView* derivatives() const { return deriv ? &*deriv : nullptr; }
+  bool wants_derivatives;
+  DerivView deriv;
+  const DerivView* derivatives() const { return wants_derivatives ? &deriv : nullptr; }
 };
 
 // The whole frame: open, stop quietly for an ICALL that asks for nothing,
 // then the presence of the inputs (and of the output when the value is
 // wanted) and the guards. nullopt when there is nothing (more) to do.
-inline std::optional<Work> begin(const Procedure& procedure, const Call& call, const Guard& guard,
-                                 std::initializer_list<const void*> inputs, const void* output);
+// Inlined into each procedure, where the procedure's constants fold into it;
+// every failure leaves through an out-of-line call.
+[[gnu::always_inline]] inline std::optional<Work> begin(const Procedure& procedure,
+                                                        const Call& call, const Guard& guard,
+                                                        std::initializer_list<const void*> inputs,
+                                                        const void* output);
 
 // ---- definitions ----
 
@@ -164,9 +170,9 @@ inline std::optional<Work> begin(const Procedure& procedure, const Call& call, c
   if (!present(procedure, call.status, inputs)) return std::nullopt;
   if (value && !present(procedure, call.status, {output})) return std::nullopt;
   if (!check(procedure, call, *data, guard)) return std::nullopt;
-  Work work{data, value, std::nullopt};
-  if (derivatives && guard.rows > 0) work.deriv.emplace(call.deriv, *call.nderiv);
-  return work;
+  const bool deriv = derivatives && guard.rows > 0;
+  return Work{data, value, deriv,
+              DerivView(deriv ? call.deriv : nullptr, deriv ? *call.nderiv : 0)};
 }
 
 // Runs an exported procedure's body so that no exception reaches the host.

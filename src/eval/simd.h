@@ -1,8 +1,8 @@
 // The library's exponential and the K-value loop built on it, in one
 // algorithm with a portable path and paths for AVX2 and AVX-512 chosen when
 // the library loads. Every path performs the same IEEE operations in the same
-// order (no fused multiply-add anywhere), so a value does not depend on the
-// machine or the path that computed it.
+// order, fused multiply-adds included (std::fma on the portable path), so a
+// value does not depend on the machine or the path that computed it.
 #pragma once
 
 #include <cstddef>
@@ -26,7 +26,7 @@ double exp(double x);
 // y_i = exp(x_i); y.size() >= x.size().
 void exp_array(std::span<const double> x, std::span<double> y);
 
-// The K-value loop: x_i = (a_i + b_i·inv_t) + c_i·p, k_i = exp(x_i)·inv_p and,
+// The K-value loop: x_i = fma(c_i, p, fma(b_i, inv_t, a_i)), k_i = exp(x_i)·inv_p and,
 // when dk_dt is not null, dk_dt_i = (b_i·neg_inv_t2)·k_i and
 // dk_dp_i = (c_i - inv_p)·k_i.
 struct KValueLoop {

@@ -1,15 +1,16 @@
-// The AVX2 path: four lanes. Built for the AVX2 target only (no FMA), and run
-// only where the machine reports AVX2.
+// The AVX2 path: four lanes. Built for the AVX2 and FMA targets (contraction
+// stays off: fused operations are only the kernel's explicit ones), and run
+// only where the machine reports both.
 #include <immintrin.h>
 
 #include "eval/simd_kernel.h"
 
 #if defined(__clang__)
 #pragma STDC FP_CONTRACT OFF
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
 #elif defined(__GNUC__)
 #pragma GCC push_options
-#pragma GCC target("avx2")
+#pragma GCC target("avx2,fma")
 #pragma GCC optimize("fp-contract=off")
 #endif
 
@@ -37,6 +38,7 @@ struct Avx2 {
   static D add(D a, D b) { return _mm256_add_pd(a, b); }
   static D sub(D a, D b) { return _mm256_sub_pd(a, b); }
   static D mul(D a, D b) { return _mm256_mul_pd(a, b); }
+  static D fma(D a, D b, D c) { return _mm256_fmadd_pd(a, b, c); }
   static I as_int(D v) { return _mm256_castpd_si256(v); }
   static D as_double(I v) { return _mm256_castsi256_pd(v); }
   static I iadd(I a, I b) { return _mm256_add_epi64(a, b); }

@@ -1,6 +1,6 @@
-// The AVX-512 path: eight lanes. Built for the AVX-512F target (which brings
-// FMA: contraction is switched off below), run only where the machine reports
-// AVX-512F.
+// The AVX-512 path: eight lanes. Built for the AVX-512F target (contraction is
+// switched off below: fused operations are only the kernel's explicit ones),
+// run only where the machine reports AVX-512F.
 #include <immintrin.h>
 
 #include "eval/simd_kernel.h"
@@ -34,6 +34,7 @@ struct Avx512 {
   static D add(D a, D b) { return _mm512_add_pd(a, b); }
   static D sub(D a, D b) { return _mm512_sub_pd(a, b); }
   static D mul(D a, D b) { return _mm512_mul_pd(a, b); }
+  static D fma(D a, D b, D c) { return _mm512_fmadd_pd(a, b, c); }
   static I as_int(D v) { return _mm512_castpd_si512(v); }
   static D as_double(I v) { return _mm512_castsi512_pd(v); }
   static I iadd(I a, I b) { return _mm512_add_epi64(a, b); }

@@ -23,7 +23,7 @@ bool machine_has(Path path) {
     case Path::portable:
       return true;
     case Path::avx2:
-      return __builtin_cpu_supports("avx2");
+      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     case Path::avx512:
       return __builtin_cpu_supports("avx512f");
   }
@@ -36,10 +36,23 @@ Kernels best_kernels() {
   return kPortable;
 }
 
+// Until the first call, the kernels of a resolver that picks the best path,
+// installs it and carries on with it: the table needs no run-time
+// initialisation, so the hot calls read it without a guard.
+void resolve_exp_loop(const double* x, double* y, std::size_t n);
+void resolve_k_loop(const KValueLoop& loop);
+constexpr Kernels kUnresolved{Path::portable, resolve_exp_loop, resolve_k_loop};
+
+constinit Kernels g_active = kUnresolved;
+
 Kernels& active() {
-  static Kernels kernels = best_kernels();
-  return kernels;
+  if (g_active.k_loop == resolve_k_loop) [[unlikely]]
+    g_active = best_kernels();
+  return g_active;
 }
+
+void resolve_exp_loop(const double* x, double* y, std::size_t n) { active().exp_loop(x, y, n); }
+void resolve_k_loop(const KValueLoop& loop) { active().k_loop(loop); }
 
 }  // namespace
 
@@ -78,9 +91,9 @@ const char* path_name(Path path) {
 double exp(double x) { return detail::exp_one(x); }
 
 void exp_array(std::span<const double> x, std::span<double> y) {
-  active().exp_loop(x.data(), y.data(), x.size() < y.size() ? x.size() : y.size());
+  g_active.exp_loop(x.data(), y.data(), x.size() < y.size() ? x.size() : y.size());
 }
 
-void k_values(const KValueLoop& loop) { active().k_loop(loop); }
+void k_values(const KValueLoop& loop) { g_active.k_loop(loop); }
 
 }  // namespace lp::simd

@@ -3,7 +3,8 @@
 // Method: x = (k/16)·ln2 + r with |r| <= ln2/32 (two-part ln2/16, the high
 // part short enough that k·hi is exact), e^r - 1 by a polynomial of degree 6,
 // 2^(k/16) from a 16-entry table whose exponent field is completed with the
-// integer bits of k.
+// integer bits of k. Products that feed a sum are fused multiply-adds, which
+// every path has (the vector paths need FMA besides AVX2 or AVX-512F).
 #pragma once
 
 #include <cstddef>

@@ -1,8 +1,10 @@
 // The exponential and K-value kernels written once over a small set of vector
 // operations. Included (after simd_kernel.h) by one source per instruction
 // set, inside that source's target region, with the operations as `O`.
-// Nothing here may be written as a fused or contracted expression: each
-// operation stands alone so that every path rounds the same way.
+// Nothing here may be left to the compiler's contraction: every fused
+// multiply-add is written as O::fma (one rounding on every path, the portable
+// one through std::fma) and every other operation stands alone, so that every
+// path rounds the same way.
 namespace lp::simd::detail {
 namespace {
 
@@ -21,30 +23,46 @@ struct Partial {
   void store(double* p, typename O::D v) const { O::store_first(p, v, count); }
 };
 
+// The reduction and the polynomial, shared with the scalar path's special
+// cases: x = (k/16)·ln2 + r, e^r - 1 = q. `ki` holds k in its low bits.
 template <class O>
-LP_SIMD_INLINE typename O::D exp_core(typename O::D x) {
+struct Reduced {
+  typename O::I ki;
+  typename O::D q;
+};
+
+template <class O>
+LP_SIMD_INLINE Reduced<O> reduce(typename O::D x) {
   using D = typename O::D;
-  using I = typename O::I;
-  D kd = O::add(O::mul(x, O::set1(kInvLn2N)), O::set1(kShift));
-  const I ki = O::as_int(kd);
+  D kd = O::fma(x, O::set1(kInvLn2N), O::set1(kShift));
+  const typename O::I ki = O::as_int(kd);
   kd = O::sub(kd, O::set1(kShift));
-  const D r = O::add(O::add(x, O::mul(kd, O::set1(kNegLn2HiN))), O::mul(kd, O::set1(kNegLn2LoN)));
+  // k·ln2/16 leaves x in two exact steps: the high part is short, and the low
+  // part's product is rounded only once, into r.
+  D r = O::fma(kd, O::set1(kNegLn2HiN), x);
+  r = O::fma(kd, O::set1(kNegLn2LoN), r);
   // e^r - 1 = r + r²·p(r), p near-minimax of degree 4 on |r| <= ln2/32
   // (0.2 ulp before rounding).
-  D p = O::add(O::set1(kPoly4), O::mul(r, O::set1(kPoly5)));
-  p = O::add(O::set1(kPoly3), O::mul(r, p));
-  p = O::add(O::set1(kPoly2), O::mul(r, p));
-  p = O::add(O::set1(0.5), O::mul(r, p));
-  const D q = O::add(r, O::mul(O::mul(r, r), p));
-  const I sbits = O::iadd(O::lookup(ki), O::shl48(ki));
-  const D scale = O::as_double(sbits);
-  return O::add(scale, O::mul(scale, q));
+  D p = O::fma(r, O::set1(kPoly5), O::set1(kPoly4));
+  p = O::fma(r, p, O::set1(kPoly3));
+  p = O::fma(r, p, O::set1(kPoly2));
+  p = O::fma(r, p, O::set1(0.5));
+  return {ki, O::fma(O::mul(r, r), p, r)};
+}
+
+template <class O>
+LP_SIMD_INLINE typename O::D exp_core(typename O::D x) {
+  const Reduced<O> red = reduce<O>(x);
+  const typename O::D scale = O::as_double(O::iadd(O::lookup(red.ki), O::shl48(red.ki)));
+  return O::fma(scale, red.q, scale);
 }
 
 // Lanes outside the normal range go through the scalar path one by one; kept
 // out of line so that the common case stays in registers.
+// The argument comes by value, in a register: a reference would make every
+// caller keep a copy of x in memory for the rare call.
 template <class O>
-__attribute__((noinline, cold)) typename O::D exp_lanes(const typename O::D& x) {
+__attribute__((noinline, cold)) typename O::D exp_lanes(typename O::D x) {
   alignas(64) double lanes[O::W];
   O::store(lanes, x);
   for (auto& lane : lanes) lane = exp_one(lane);
@@ -87,7 +105,7 @@ LP_SIMD_INLINE void k_block(Access access, const KValueLoop& loop, std::size_t i
   using D = typename O::D;
   const D bv = access.load(loop.b + i);
   const D cv = access.load(loop.c + i);
-  const D x = O::add(O::add(access.load(loop.a + i), O::mul(bv, kc.inv_t)), O::mul(cv, kc.p));
+  const D x = O::fma(cv, kc.p, O::fma(bv, kc.inv_t, access.load(loop.a + i)));
   const D kv = O::mul(exp_vector<O>(x), kc.inv_p);
   access.store(loop.k + i, kv);
   if constexpr (kDerivatives) {

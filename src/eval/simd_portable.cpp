@@ -48,6 +48,9 @@ struct Scalar {
   static D add(D a, D b) { return a + b; }
   static D sub(D a, D b) { return a - b; }
   static D mul(D a, D b) { return a * b; }
+  // Rounded once, as the vector paths' instructions; a machine without FMA
+  // gets the same bits from the library's emulation, only slower.
+  static D fma(D a, D b, D c) { return std::fma(a, b, c); }
   static I as_int(D v) { return std::bit_cast<uint64_t>(v); }
   static D as_double(I v) { return std::bit_cast<double>(v); }
   static I iadd(I a, I b) { return a + b; }
@@ -72,22 +75,15 @@ double exp_special(double x) {
   if (std::isnan(x)) return x;
   if (x > 709.8) return std::numeric_limits<double>::infinity();
   if (x < -746.0) return 0.0;
-  double kd = Scalar::add(Scalar::mul(x, kInvLn2N), kShift);
-  const uint64_t ki = std::bit_cast<uint64_t>(kd);
-  kd = kd - kShift;
-  const double r = (x + kd * kNegLn2HiN) + kd * kNegLn2LoN;
-  double p = kPoly4 + r * kPoly5;
-  p = kPoly3 + r * p;
-  p = kPoly2 + r * p;
-  p = 0.5 + r * p;
-  const double q = r + (r * r) * p;
-  const uint64_t sbits = kExp2Table[ki & 15] + (ki << 48);
-  if (kd > 0.0) {
+  const Reduced<Scalar> red = reduce<Scalar>(x);
+  const double q = red.q;
+  const uint64_t sbits = kExp2Table[red.ki & 15] + (red.ki << 48);
+  if (x > 0.0) {
     const double scale = std::bit_cast<double>(sbits - (uint64_t{1009} << 52));
-    return 0x1p1009 * (scale + scale * q);
+    return 0x1p1009 * std::fma(scale, q, scale);
   }
   const double scale = std::bit_cast<double>(sbits + (uint64_t{1022} << 52));
-  return (scale + scale * q) * 0x1p-1022;
+  return std::fma(scale, q, scale) * 0x1p-1022;
 }
 
 }  // namespace
