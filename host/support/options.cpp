@@ -40,10 +40,14 @@ struct Options {
   static bool is_flat(int64_t number) { return number >= 0 && number < kFlatOptions; }
 
   const Option* find(int64_t number) const {
-    if (is_flat(number)) {
+    if (is_flat(number)) [[likely]] {
       const Option& o = flat[static_cast<std::size_t>(number)];
       return o.known ? &o : nullptr;
     }
+    return find_other(number);
+  }
+
+  [[gnu::noinline]] const Option* find_other(int64_t number) const {
     const auto it = other.find(number);
     return it != other.end() ? &it->second : nullptr;
   }
@@ -105,6 +109,16 @@ void put_option_text(const std::string& value, char* text, std::size_t length) {
   }
 }
 
+// Out of line and called last, so that the request itself needs no stack
+// frame.
+[[gnu::noinline]] void log_request(int64_t option) {
+  if (g_requests.size() < kMaxKeptRequests) g_requests.push_back(option);
+}
+
+[[gnu::noinline, gnu::cold]] void fail_null_option() {
+  standin::detail::fail(nullptr, "AH_RQST-F-Null option number");
+}
+
 }  // namespace
 
 extern "C" {
@@ -113,17 +127,18 @@ int64_t GPIOUT = 0;
 
 void AH_RQST(const int64_t* option, int64_t* int_result, double* real_result, int64_t* flag,
              char* text, size_t text_len) {
-  if (option == nullptr) {
-    standin::detail::fail(nullptr, "AH_RQST-F-Null option number");
+  if (option == nullptr) [[unlikely]] {
+    fail_null_option();
     return;
   }
-  if (g_requests.size() < kMaxKeptRequests) g_requests.push_back(*option);
-  const Option* found = g_options.find(*option);
+  const int64_t number = *option;
+  const Option* found = g_options.find(number);
   const Option& o = found != nullptr ? *found : kUnknown;
   if (int_result != nullptr) *int_result = o.int_value;
   if (real_result != nullptr) *real_result = o.real_value;
   if (flag != nullptr) *flag = found != nullptr ? 1 : 0;
   put_option_text(o.text, text, text_len);
+  log_request(number);
 }
 
 }  // extern "C"

@@ -20,6 +20,8 @@ class DerivView {
     return {data_ + index(first_row, column), static_cast<std::size_t>(count)};
   }
 
+  int64_t leading_dimension() const { return ld_; }
+
   // Row `row` of columns first..first+count-1 set to 0.
   void zero_row(int64_t row, int64_t first_column, int64_t count) const {
     for (int64_t j = 0; j < count; ++j) (*this)(row, first_column + j) = 0.0;

@@ -38,11 +38,11 @@ void k_rows(std::span<const double> a, std::span<const double> b, std::span<cons
     return;
   }
   const std::span<double> values = k != nullptr ? std::span<double>(k, count) : scratch(count);
-  k_values_with_derivatives(a, b, c, t_k, p_floored, values, deriv->column(1, 1, n),
-                            deriv->column(2, 1, n));
-  for (int64_t column = 3; column < 3 + zero_columns; ++column) {
-    std::ranges::fill(deriv->column(column, 1, n), 0.0);
-  }
+  // The columns of the inputs K does not depend on are cleared in the same
+  // pass as the derivatives are written.
+  k_values_with_derivative_columns(a, b, c, t_k, p_floored, values, deriv->column(1, 1, n).data(),
+                                   static_cast<std::size_t>(deriv->leading_dimension()),
+                                   static_cast<std::size_t>(zero_columns));
 }
 
 }  // namespace

@@ -33,4 +33,20 @@ void k_values_with_derivatives(std::span<const double> a, std::span<const double
   simd::k_values(loop);
 }
 
+void k_values_with_derivative_columns(std::span<const double> a, std::span<const double> b,
+                                      std::span<const double> c, double t_k, double p,
+                                      std::span<double> k, double* dk_dt, std::size_t stride,
+                                      std::size_t zero_columns) {
+  if (k.empty()) return;
+  simd::KValueLoop loop = make_loop(a, b, c, t_k, p, k);
+  loop.dk_dt = dk_dt;
+  loop.dk_dp = dk_dt + stride;
+  if (zero_columns > 0) {
+    loop.zero = dk_dt + 2 * stride;
+    loop.zero_columns = zero_columns;
+    loop.zero_stride = stride;
+  }
+  simd::k_values(loop);
+}
+
 }  // namespace lp

@@ -25,4 +25,12 @@ void k_values_with_derivatives(std::span<const double> a, std::span<const double
                                std::span<const double> c, double t_k, double p, std::span<double> k,
                                std::span<double> dk_dt, std::span<double> dk_dp);
 
+// The same, writing the derivatives into K-value rows of a derivative array:
+// dk_dt into column 1 at `dk_dt`, dk_dp into the next column `stride` values
+// further, and 0 into the `zero_columns` columns after that, all in one pass.
+void k_values_with_derivative_columns(std::span<const double> a, std::span<const double> b,
+                                      std::span<const double> c, double t_k, double p,
+                                      std::span<double> k, double* dk_dt, std::size_t stride,
+                                      std::size_t zero_columns);
+
 }  // namespace lp

@@ -29,6 +29,10 @@ void exp_array(std::span<const double> x, std::span<double> y);
 // The K-value loop: x_i = fma(c_i, p, fma(b_i, inv_t, a_i)), k_i = exp(x_i)·inv_p and,
 // when dk_dt is not null, dk_dt_i = (b_i·neg_inv_t2)·k_i and
 // dk_dp_i = (c_i - inv_p)·k_i.
+// With derivatives, `zero_columns` further arrays of n values, the first at
+// `zero` and each `zero_stride` values after the one before, are set to 0 in
+// the same pass (the derivative columns of inputs the K-values do not depend
+// on).
 struct KValueLoop {
   const double* a;
   const double* b;
@@ -41,6 +45,9 @@ struct KValueLoop {
   double* dk_dt;
   double* dk_dp;
   std::size_t n;
+  double* zero = nullptr;
+  std::size_t zero_columns = 0;
+  std::size_t zero_stride = 0;
 };
 void k_values(const KValueLoop& loop);
 

@@ -44,9 +44,11 @@ struct Avx2 {
   static I iadd(I a, I b) { return _mm256_add_epi64(a, b); }
   static I shl48(I v) { return _mm256_slli_epi64(v, 48); }
   // Table entry k mod 16 for the integer bits k of the reduction.
-  static I lookup(I k) {
+  using Table = const long long*;
+  static Table load_table() { return reinterpret_cast<const long long*>(kExp2Table); }
+  static I lookup(Table table, I k) {
     const I j = _mm256_and_si256(k, _mm256_set1_epi64x(15));
-    return _mm256_i64gather_epi64(reinterpret_cast<const long long*>(kExp2Table), j, 8);
+    return _mm256_i64gather_epi64(table, j, 8);
   }
   static bool all_normal(D x) {
     const D magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), x);

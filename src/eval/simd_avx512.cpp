@@ -40,12 +40,16 @@ struct Avx512 {
   static I iadd(I a, I b) { return _mm512_add_epi64(a, b); }
   // The zero-masked form: GCC 12 misreads the undefined source of the plain one.
   static I shl48(I v) { return _mm512_maskz_slli_epi64(0xFF, v, 48); }
-  // Table entry k mod 16: the whole table sits in two registers, and the
-  // permute reads only the low four bits of each index.
-  static I lookup(I k) {
-    const I low = _mm512_loadu_si512(kExp2Table);
-    const I high = _mm512_loadu_si512(kExp2Table + 8);
-    return _mm512_permutex2var_epi64(low, k, high);
+  // The whole table sits in two registers, and the permute reads only the
+  // low four bits of each index: entry k mod 16.
+  struct Table {
+    I low, high;
+  };
+  static Table load_table() {
+    return {_mm512_loadu_si512(kExp2Table), _mm512_loadu_si512(kExp2Table + 8)};
+  }
+  static I lookup(const Table& table, I k) {
+    return _mm512_permutex2var_epi64(table.low, k, table.high);
   }
   static bool all_normal(D x) {
     return _mm512_cmp_pd_mask(_mm512_abs_pd(x), set1(kNormalLimit), _CMP_LE_OQ) == 0xFF;

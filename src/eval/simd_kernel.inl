@@ -50,10 +50,11 @@ LP_SIMD_INLINE Reduced<O> reduce(typename O::D x) {
   return {ki, O::fma(O::mul(r, r), p, r)};
 }
 
+// `table` is the path's form of kExp2Table, loaded once per loop.
 template <class O>
-LP_SIMD_INLINE typename O::D exp_core(typename O::D x) {
+LP_SIMD_INLINE typename O::D exp_core(typename O::D x, const typename O::Table& table) {
   const Reduced<O> red = reduce<O>(x);
-  const typename O::D scale = O::as_double(O::iadd(O::lookup(red.ki), O::shl48(red.ki)));
+  const typename O::D scale = O::as_double(O::iadd(O::lookup(table, red.ki), O::shl48(red.ki)));
   return O::fma(scale, red.q, scale);
 }
 
@@ -70,19 +71,20 @@ __attribute__((noinline, cold)) typename O::D exp_lanes(typename O::D x) {
 }
 
 template <class O>
-LP_SIMD_INLINE typename O::D exp_vector(typename O::D x) {
+LP_SIMD_INLINE typename O::D exp_vector(typename O::D x, const typename O::Table& table) {
   if (O::all_normal(x)) [[likely]]
-    return exp_core<O>(x);
+    return exp_core<O>(x, table);
   return exp_lanes<O>(x);
 }
 
 template <class O>
 void exp_loop(const double* x, double* y, std::size_t n) {
+  const typename O::Table table = O::load_table();
   std::size_t i = 0;
-  for (; i + O::W <= n; i += O::W) O::store(y + i, exp_vector<O>(O::load(x + i)));
+  for (; i + O::W <= n; i += O::W) O::store(y + i, exp_vector<O>(O::load(x + i), table));
   if (i == n) return;
   const Partial<O> tail{n - i};
-  tail.store(y + i, exp_vector<O>(tail.load(x + i)));
+  tail.store(y + i, exp_vector<O>(tail.load(x + i), table));
 }
 
 // The loop's scalars, read once: the stores of the loop could otherwise alias
@@ -90,28 +92,57 @@ void exp_loop(const double* x, double* y, std::size_t n) {
 template <class O>
 struct KConstants {
   typename O::D inv_t, neg_inv_t2, p, inv_p;
+  typename O::Table table;
   explicit KConstants(const KValueLoop& loop)
       : inv_t(O::set1(loop.inv_t)),
         neg_inv_t2(O::set1(loop.neg_inv_t2)),
         p(O::set1(loop.p)),
-        inv_p(O::set1(loop.inv_p)) {}
+        inv_p(O::set1(loop.inv_p)),
+        table(O::load_table()) {}
 };
 
 // Elements i.. of the loop's arrays (the derivative arrays only when wanted:
-// they may be null otherwise).
-template <class O, bool kDerivatives, class Access>
-LP_SIMD_INLINE void k_block(Access access, const KValueLoop& loop, std::size_t i,
+// they may be null otherwise). The fast form computes nothing and returns
+// false when a lane leaves the normal range, so that it never calls out of
+// line and the loop around it keeps everything in registers; the other form
+// takes such lanes through the scalar path.
+template <class O, bool kDerivatives, bool kFast, class Access>
+LP_SIMD_INLINE bool k_block(Access access, const KValueLoop& loop, std::size_t i,
                             const KConstants<O>& kc) {
   using D = typename O::D;
   const D bv = access.load(loop.b + i);
   const D cv = access.load(loop.c + i);
   const D x = O::fma(cv, kc.p, O::fma(bv, kc.inv_t, access.load(loop.a + i)));
-  const D kv = O::mul(exp_vector<O>(x), kc.inv_p);
+  D e;
+  if constexpr (kFast) {
+    if (!O::all_normal(x)) [[unlikely]]
+      return false;
+    e = exp_core<O>(x, kc.table);
+  } else {
+    e = exp_vector<O>(x, kc.table);
+  }
+  const D kv = O::mul(e, kc.inv_p);
   access.store(loop.k + i, kv);
   if constexpr (kDerivatives) {
     access.store(loop.dk_dt + i, O::mul(O::mul(bv, kc.neg_inv_t2), kv));
     access.store(loop.dk_dp + i, O::mul(O::sub(cv, kc.inv_p), kv));
+    // At most two such columns in practice: those without a loop.
+    if (loop.zero_columns > 0) access.store(loop.zero + i, O::set1(0.0));
+    if (loop.zero_columns > 1) access.store(loop.zero + loop.zero_stride + i, O::set1(0.0));
+    for (std::size_t j = 2; j < loop.zero_columns; ++j)
+      access.store(loop.zero + j * loop.zero_stride + i, O::set1(0.0));
   }
+  return true;
+}
+
+// The loop from element `first` on, with lanes outside the normal range.
+template <class O, bool kDerivatives>
+__attribute__((noinline, cold)) void k_loop_special(const KValueLoop& given, std::size_t first) {
+  const KValueLoop loop = given;
+  const KConstants<O> kc(loop);
+  std::size_t i = first;
+  for (; i + O::W <= loop.n; i += O::W) k_block<O, kDerivatives, false>(Full<O>{}, loop, i, kc);
+  if (i < loop.n) k_block<O, kDerivatives, false>(Partial<O>{loop.n - i}, loop, i, kc);
 }
 
 template <class O, bool kDerivatives>
@@ -123,12 +154,18 @@ void k_loop_of(const KValueLoop& given) {
   std::size_t i = 0;
   // Two vectors per turn give the out-of-order core two independent chains.
   for (; i + 2 * O::W <= n; i += 2 * O::W) {
-    k_block<O, kDerivatives>(Full<O>{}, loop, i, kc);
-    k_block<O, kDerivatives>(Full<O>{}, loop, i + O::W, kc);
+    if (!k_block<O, kDerivatives, true>(Full<O>{}, loop, i, kc)) [[unlikely]]
+      return k_loop_special<O, kDerivatives>(given, i);
+    if (!k_block<O, kDerivatives, true>(Full<O>{}, loop, i + O::W, kc)) [[unlikely]]
+      return k_loop_special<O, kDerivatives>(given, i + O::W);
   }
-  for (; i + O::W <= n; i += O::W) k_block<O, kDerivatives>(Full<O>{}, loop, i, kc);
+  for (; i + O::W <= n; i += O::W) {
+    if (!k_block<O, kDerivatives, true>(Full<O>{}, loop, i, kc)) [[unlikely]]
+      return k_loop_special<O, kDerivatives>(given, i);
+  }
   // The tail runs through the same vector code with the missing lanes zero.
-  if (i < n) k_block<O, kDerivatives>(Partial<O>{n - i}, loop, i, kc);
+  if (i < n && !k_block<O, kDerivatives, true>(Partial<O>{n - i}, loop, i, kc)) [[unlikely]]
+    return k_loop_special<O, kDerivatives>(given, i);
 }
 
 template <class O>

@@ -55,7 +55,9 @@ struct Scalar {
   static D as_double(I v) { return std::bit_cast<double>(v); }
   static I iadd(I a, I b) { return a + b; }
   static I shl48(I v) { return v << 48; }
-  static I lookup(I k) { return kExp2Table[k & 15]; }
+  using Table = const uint64_t*;
+  static Table load_table() { return kExp2Table; }
+  static I lookup(Table table, I k) { return table[k & 15]; }
   static bool all_normal(D x) { return std::fabs(x) <= kNormalLimit; }
 };
 
@@ -88,7 +90,9 @@ double exp_special(double x) {
 
 }  // namespace
 
-double exp_one(double x) { return Scalar::all_normal(x) ? exp_core<Scalar>(x) : exp_special(x); }
+double exp_one(double x) {
+  return Scalar::all_normal(x) ? exp_core<Scalar>(x, kExp2Table) : exp_special(x);
+}
 
 void exp_loop_portable(const double* x, double* y, std::size_t n) { exp_loop<Scalar>(x, y, n); }
 
