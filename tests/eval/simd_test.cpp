@@ -146,4 +146,87 @@ TEST_F(Simd, KValueLoopIsTheSameOnEveryPath) {
   EXPECT_EQ(k0[5], 0.0);
 }
 
+// A lane leaving the normal range hands the rest of the loop to the scalar
+// fallback; wherever it sits (first or second vector of a turn, the tail), the
+// lanes before it keep their values and every path agrees.
+TEST_F(Simd, KValueLoopResumesAtAnOutOfRangeLaneAnywhere) {
+  std::mt19937_64 rng(13);
+  std::uniform_real_distribution<double> ua(-2, 14), ub(-5000, 500), uc(-0.01, 0.01);
+  const std::size_t n = 37;
+  std::vector<double> a(n), b(n), c(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    a[i] = ua(rng);
+    b[i] = ub(rng);
+    c[i] = uc(rng);
+  }
+  std::vector<double> k_plain(n), dt_plain(n), dp_plain(n);
+  ASSERT_TRUE(lp::simd::select_path(Path::portable));
+  lp::k_values_with_derivatives(a, b, c, 301.7, 4.2, k_plain, dt_plain, dp_plain);
+  struct Special {
+    double a, b, k;
+  };
+  const Special specials[] = {{1.0, -1e6, 0.0},
+                              {800.0, 0.0, std::numeric_limits<double>::infinity()}};
+  for (const Special& special : specials) {
+    for (std::size_t j = 0; j < n; ++j) {
+      std::vector<double> aj = a, bj = b;
+      aj[j] = special.a;
+      bj[j] = special.b;
+      std::vector<double> k0;
+      for (Path path : available_paths()) {
+        ASSERT_TRUE(lp::simd::select_path(path));
+        std::vector<double> k(n), dt(n), dp(n);
+        lp::k_values_with_derivatives(aj, bj, c, 301.7, 4.2, k, dt, dp);
+        EXPECT_EQ(k[j], special.k) << lp::simd::path_name(path) << " lane " << j;
+        for (std::size_t i = 0; i < n; ++i) {
+          if (i == j) continue;
+          ASSERT_EQ(k[i], k_plain[i]) << lp::simd::path_name(path) << " lane " << j << "/" << i;
+          ASSERT_EQ(dt[i], dt_plain[i]) << lp::simd::path_name(path) << " lane " << j << "/" << i;
+          ASSERT_EQ(dp[i], dp_plain[i]) << lp::simd::path_name(path) << " lane " << j << "/" << i;
+        }
+        if (k0.empty()) k0 = k;
+        EXPECT_EQ(std::bit_cast<uint64_t>(k[j]), std::bit_cast<uint64_t>(k0[j]));
+      }
+    }
+  }
+}
+
+// Written into K-value rows of a derivative array: the same values as the
+// separate arrays, the further columns zero, the padding rows untouched.
+TEST_F(Simd, KValueDerivativeColumnsFillTheRowBlock) {
+  std::mt19937_64 rng(17);
+  std::uniform_real_distribution<double> ua(-2, 14), ub(-5000, 500), uc(-0.01, 0.01);
+  constexpr double kSentinel = -12345.0;
+  for (Path path : available_paths()) {
+    ASSERT_TRUE(lp::simd::select_path(path));
+    for (std::size_t n : {std::size_t{1}, std::size_t{5}, std::size_t{8}, std::size_t{23}}) {
+      for (std::size_t zeros : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+        std::vector<double> a(n), b(n), c(n);
+        for (std::size_t i = 0; i < n; ++i) {
+          a[i] = ua(rng);
+          b[i] = ub(rng);
+          c[i] = uc(rng);
+        }
+        std::vector<double> k(n), dt(n), dp(n);
+        lp::k_values_with_derivatives(a, b, c, 350.0, 2.5, k, dt, dp);
+        const std::size_t ld = n + 3;
+        std::vector<double> deriv(ld * (2 + zeros + 1), kSentinel), kc(n);
+        lp::k_values_with_derivative_columns(a, b, c, 350.0, 2.5, kc, deriv.data(), ld, zeros);
+        EXPECT_EQ(kc, k);
+        for (std::size_t column = 0; column < 2 + zeros + 1; ++column) {
+          for (std::size_t row = 0; row < ld; ++row) {
+            const double got = deriv[row + ld * column];
+            double want = kSentinel;
+            if (row < n && column == 0) want = dt[row];
+            if (row < n && column == 1) want = dp[row];
+            if (row < n && column >= 2 && column < 2 + zeros) want = 0.0;
+            ASSERT_EQ(got, want) << lp::simd::path_name(path) << " n=" << n << " zeros=" << zeros
+                                 << " row " << row << " column " << column;
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
