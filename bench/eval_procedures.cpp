@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "eval/k_values.h"
 #include "eval/simd.h"
 #include "frame/option_check.h"
 #include "localprops/eval.h"
@@ -140,6 +141,30 @@ void BM_KValueLoop(benchmark::State& state) {
   per_component(state);
 }
 
+// The K-value kernel alone (values and derivatives, no frame) on each path:
+// what is left of a GPP0KX call once the option check and the frame are
+// taken away.
+void BM_KValueKernel(benchmark::State& state) {
+  const auto path = static_cast<lp::simd::Path>(state.range(1));
+  const lp::simd::Path before = lp::simd::active_path();
+  if (!lp::simd::select_path(path)) {
+    state.SkipWithError("path not available on this machine");
+    return;
+  }
+  state.SetLabel(lp::simd::path_name(path));
+  Fixture f(state.range(0));
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const lp::CoefficientArray& a = *(*lp::find_parameter_set(f.id))[Component::AKVL];
+  std::vector<double> k(n), dk_dt(n), dk_dp(n);
+  for (auto _ : state) {
+    lp::k_values_with_derivatives(a.row(1, 1), a.row(1, 2), a.row(1, 3), 353.15, 3.0, k, dk_dt,
+                                  dk_dp);
+    benchmark::ClobberMemory();
+  }
+  lp::simd::select_path(before);
+  per_component(state);
+}
+
 }  // namespace
 
 BENCHMARK(BM_ExpFloor)->Arg(1)->Arg(10)->Arg(100);
@@ -150,3 +175,4 @@ BENCHMARK(BM_GPPLEX)->Arg(10)->Arg(100);
 BENCHMARK(BM_GPPVEX)->Arg(10)->Arg(100);
 BENCHMARK(BM_GPPVSX)->Arg(10)->Arg(100);
 BENCHMARK(BM_KValueLoop)->ArgsProduct({{100}, {0, 1, 2}});
+BENCHMARK(BM_KValueKernel)->ArgsProduct({{10, 100}, {0, 1, 2}});
