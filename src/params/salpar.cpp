@@ -3,7 +3,6 @@
 #include "params/salpar.h"
 
 #include <cmath>
-#include <string>
 
 #include "frame/message.h"
 #include "frame/plex.h"
@@ -82,7 +81,7 @@ void warn_solids(const ComponentList& solids, int64_t& status) {
     for (int64_t number : solids.numbers) {
       char id[8];
       SAIGCI(&number, id, sizeof id);
-      print_message(0, std::string(10, ' ') + std::string(id, sizeof id));
+      sampler::print_identifier_line(id);
     }
     print_message(0, "This is not supported, and may cause a failure in THERMAVEX.\\n");
   }
@@ -120,6 +119,20 @@ void sample_ideal_gas(sampler::Context& c, int64_t entropy_request) {
 }
 
 }  // namespace
+
+namespace sampler {
+
+void print_identifier_line(std::span<const char, 8> id) {
+  // The identifier is the host's text: handed over as a value, never as part
+  // of the format, so that a '%' in it prints as itself.
+  static constexpr char kFormat[] = "          %s";
+  static constexpr int32_t kZero = 0;
+  const int32_t unit = 0;
+  SuPrintByRef(&unit, kFormat, id.data(), length_arg(id.size()), &kZero, &kZero, &kZero,
+               sizeof kFormat - 1);
+}
+
+}  // namespace sampler
 
 void SALPAR(const SalparInput& in, SampledCoefficients& out, int64_t& status) {
   const std::size_t nc = in.components.size();

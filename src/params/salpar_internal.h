@@ -140,6 +140,9 @@ LinearK linear_k_value(double phi_num, double dphi_num, double phi_den, double d
 // the work space.
 void gather_liquid(Context& c, std::span<const double> x);
 
+// One line of the solid-components warning: ten blanks and the identifier.
+void print_identifier_line(std::span<const char, 8> id);
+
 void sample_vapour(Context& c);
 void sample_liquid(Context& c, int liquid);
 // false when the free-water section could not run (message printed, status 4).

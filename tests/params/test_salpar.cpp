@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/plex.h"
@@ -211,6 +214,22 @@ TEST_F(SalparTest, SolidsAreListedOncePerLibraryLifetime) {
   run.run(kLiquid, 330.0, 8e5, status);
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(log.messages.empty());
+}
+
+// The identifiers are the host's texts: a '%' in one is printed, not obeyed.
+TEST_F(SalparTest, SolidIdentifierIsPrintedAsItIs) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"CACO3   ", "          CACO3\n"},
+      {"NA%sCL  ", "          NA%sCL\n"},
+      {"%c%s%ls ", "          %c%s%ls\n"},
+  };
+  for (const auto& [id, expected] : cases) {
+    log.clear();
+    lp::sampler::print_identifier_line(std::span<const char, 8>(id.data(), 8));
+    ASSERT_EQ(log.messages.size(), 1u) << id;
+    EXPECT_EQ(log.messages[0], expected);
+    EXPECT_EQ(log.units[0], 0);
+  }
 }
 
 struct KCase {
