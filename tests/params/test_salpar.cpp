@@ -134,6 +134,43 @@ TEST_F(SalparTest, ThreeDeparturePathsAgree) {
   }
 }
 
+// On a stream with chemistry whose record says the monitor's enthalpy slope is
+// not to be trusted, the liquid enthalpy slope is the secant over 1 K; the
+// model still passes through the enthalpy at T.
+TEST_F(SalparTest, LiquidEnthalpySlopeWithChemistry) {
+  const std::vector<int64_t> numbers =
+      props::register_components({"WATER", "METHANE", "PROPANE", "N-HEXANE"});
+  const int64_t chemistry = props::define_chemistry({});
+  const std::vector<double> x = {0.1, 0.2, 0.3, 0.4};
+  const double t = 320.0, p = 15e5;
+  const auto h = [&](double t_k) {
+    return props::phase_properties(props::Method::PengRobinson, props::Phase::Liquid, t_k, p,
+                                   numbers, x);
+  };
+  struct Case {
+    int64_t chemistry, h_flag;
+    double slope;
+  };
+  for (const Case& c : {Case{0, 0, h(t).dh_dt}, Case{chemistry, 1, h(t).dh_dt},
+                        Case{chemistry, 0, h(t + 1.0).h - h(t).h}}) {
+    props::StreamOptions options;
+    options.chemistry = c.chemistry;
+    options.chem_h_flag = c.h_flag;
+    const SamplerRun run{props::add_stream(props::Method::PengRobinson, options), x};
+    for (props::CellMode mode : {props::CellMode::Departure, props::CellMode::MixtureAndIdealGas,
+                                 props::CellMode::MixtureOnly}) {
+      props::set_cell_mode(mode);
+      int64_t status = 0;
+      const lp::SampledCoefficients s = run.run(kLiquid, t, p, status);
+      std::vector<double> at_t(x.size());
+      for (std::size_t i = 0; i < x.size(); ++i) at_t[i] = s.hl1_a[i] + s.hl1_b[i] * t;
+      EXPECT_NEAR(weighted(x, s.hl1_b), c.slope, 1e-9 * std::abs(c.slope))
+          << "chemistry " << c.chemistry << ", flag " << c.h_flag;
+      EXPECT_NEAR(weighted(x, at_t), h(t).h, 1e-9 * std::abs(h(t).h));
+    }
+  }
+}
+
 TEST_F(SalparTest, WorkSpaceIsReturnedAndItsPlaceDoesNotMatter) {
   const SamplerRun run = hydrocarbons(props::Method::PengRobinson);
   const int64_t blocks = standin::dms_blocks_in_use();
