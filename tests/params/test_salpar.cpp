@@ -171,6 +171,45 @@ TEST_F(SalparTest, LiquidEnthalpySlopeWithChemistry) {
   }
 }
 
+// Free water's K-values against the rigorous fugacity coefficients: pure
+// liquid water against water in the vapour, water in liquid 1 against the
+// vapour, and water in liquid 1 against free water.
+TEST_F(SalparTest, FreeWaterKValues) {
+  const SamplerRun run = hydrocarbons(props::Method::PengRobinson);
+  const std::vector<int64_t> numbers = {1, 2, 3, 4};  // water first
+  const double t = 320.0, p = 15e5;
+  const auto phase = [&](props::Phase ph, std::span<const int64_t> list,
+                         std::span<const double> z) {
+    return props::phase_properties(props::Method::PengRobinson, ph, t, p, list, z);
+  };
+  const std::vector<int64_t> water = {1};
+  const std::vector<double> pure = {1.0};
+  const props::PhaseProperties free_water = phase(props::Phase::Liquid, water, pure);
+  const props::PhaseProperties vapour = phase(props::Phase::Vapour, numbers, run.x);
+  const props::PhaseProperties liquid = phase(props::Phase::Liquid, numbers, run.x);
+  const double ln_w = free_water.ln_phi[0], dln_w = free_water.dln_phi_dt[0];
+  const double ln_v = vapour.ln_phi[0], dln_v = vapour.dln_phi_dt[0];
+  const double ln_l = liquid.ln_phi[0], dln_l = liquid.dln_phi_dt[0];
+
+  // ln(K P) = A + B/T + C P through the point, with B the tangent in T.
+  const auto expect_vle = [&](double a, double b, double c, double ln_k, double dln_k,
+                              const char* what) {
+    EXPECT_NEAR(a + b / t + c * p, ln_k + std::log(p), 1e-9) << what;
+    EXPECT_NEAR(-b / (t * t), dln_k, 1e-7 * std::abs(dln_k)) << what;
+  };
+  int64_t status = 0;
+  const lp::SampledCoefficients vle = run.run(kWaterTwoPhase, t, p, status);
+  expect_vle(vle.k2_A[0], vle.k2_B[0], vle.k2_C[0], ln_w - ln_v, dln_w - dln_v, "free water");
+  expect_vle(vle.k1_A[0], vle.k1_B[0], vle.k1_C[0], ln_l - ln_v, dln_l - dln_v,
+             "water in liquid 1");
+
+  const lp::SampledCoefficients lle = run.run(kLiquidWater, t, p, status);
+  const double k = std::exp(ln_l - ln_w);
+  EXPECT_NEAR(lle.kll_a[0] + lle.kll_b[0] * t, k, 1e-9 * k);
+  EXPECT_NEAR(lle.kll_b[0], k * (dln_l - dln_w), 1e-7 * std::abs(k * (dln_l - dln_w)));
+  EXPECT_EQ(status, 0);
+}
+
 TEST_F(SalparTest, WorkSpaceIsReturnedAndItsPlaceDoesNotMatter) {
   const SamplerRun run = hydrocarbons(props::Method::PengRobinson);
   const int64_t blocks = standin::dms_blocks_in_use();
