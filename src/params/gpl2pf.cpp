@@ -9,6 +9,7 @@
 #include "exports/export.h"
 #include "frame/message.h"
 #include "localprops/flash.h"
+#include "localprops/host_services.h"
 #include "params/flash_gpl2pf.h"
 
 namespace {
@@ -48,6 +49,13 @@ LP_EXPORT void GPL2PF(const double* t, double* p, double* x, const int64_t* nx, 
     if (*nx < 1 || *ny != *nx) {
       fail(status, "Liquid and vapour need the same number of components (at least 1); got NX = " +
                        std::to_string(*nx) + ", NY = " + std::to_string(*ny));
+      return;
+    }
+    // The host's work slices and the stream's component list hold one word
+    // per flowsheet component; a longer x would run past them.
+    if (*nx > DMS_NCOMP[0]) {
+      fail(status, "More components than the flowsheet has: NX = " + std::to_string(*nx) +
+                       ", flowsheet components = " + std::to_string(DMS_NCOMP[0]));
       return;
     }
     const auto n = static_cast<std::size_t>(*nx);

@@ -61,6 +61,20 @@ double sum(std::span<const double> z) {
 
 bool failed(int64_t status) { return status == 4; }
 
+// A stream whose component list is shorter than NX hands over words that name
+// no component, and the sampler would index the host's tables with them.
+bool components_known(std::span<const int64_t> numbers, int64_t& status) {
+  for (int64_t c : numbers) {
+    if (c < 1 || c > DMS_NCOMP[0]) {
+      status = 4;
+      report_error(kModel, "The stream's component list does not cover NX = " +
+                               std::to_string(numbers.size()) + " components");
+      return false;
+    }
+  }
+  return true;
+}
+
 // Host slice <- normalised z (SAIF2X), then the procedure's order (SAISAO).
 bool to_procedure_side(std::span<const double> z, double* host_slice,
                        std::vector<double>& procedure_side, int64_t& status) {
@@ -181,6 +195,7 @@ void fit(Gpl2pfCall& c, bool initialising, LocalParameterSet* set) {
   const bool relaxing = c.relaxation >= 1 && option35 != kRelaxationDisabled;
   StreamIndices idx;
   if (!describe_stream(c.stream, idx, c.status)) return;
+  if (!components_known(idx.component_numbers(n), c.status)) return;
 
   double p = std::max(c.p, kPressureFloor);
   if (GPIOUT > 1) print_inputs(c, idx, p, c.x, c.y);

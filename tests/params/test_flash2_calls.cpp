@@ -245,12 +245,13 @@ TEST_F(Flash2Calls, FailedBubblePointLeavesTheArgumentsAlone) {
 }
 
 // Failures before the work: an update without a set, counts that do not
-// match, a stream the host does not know. Nothing is written.
+// match each other or the flowsheet. Nothing is written.
 TEST_F(Flash2Calls, RefusedCallsTouchNothing) {
   struct Case {
     const char* name;
     void (*arrange)(Site&);
     const char* message;
+    int64_t icall = 0;
   };
   const Case cases[] = {
       {"update before any ICALL = 1", [](Site& s) { s.w[1] = 3.0; },
@@ -258,6 +259,13 @@ TEST_F(Flash2Calls, RefusedCallsTouchNothing) {
       {"W(2) rounding to 0", [](Site& s) { s.w[1] = -0.4; }, "pFlash2_par-F-No parameter set"},
       {"NY differs from NX", [](Site& s) { s.ny = 2; }, "pFlash2_par-F-Liquid and vapour need"},
       {"no components", [](Site& s) { s.nx = s.ny = 0; }, "pFlash2_par-F-Liquid and vapour need"},
+      // The host's work slices hold one word per flowsheet component.
+      {"more components than the flowsheet",
+       [](Site& s) {
+         for (auto* v : {&s.x, &s.y, &s.k}) v->push_back(0.1);
+         s.nx = s.ny = s.nk = 4;
+       },
+       "pFlash2_par-F-More components than the flowsheet has", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -266,15 +274,30 @@ TEST_F(Flash2Calls, RefusedCallsTouchNothing) {
     s.w[0] = 999;
     const Outputs before = outputs(s);
     capture_.messages.clear();
-    s.call(0);
+    s.call(c.icall);
     EXPECT_EQ(s.status, 4);
     EXPECT_TRUE(outputs(s) == before);
+    EXPECT_EQ(lp::parameter_set_count(), 0);
     ASSERT_EQ(errors().size(), 1u);
     EXPECT_EQ(errors()[0].rfind(c.message, 0), 0u) << errors()[0];
   }
 }
 
 TEST_F(Flash2Calls, HostFailuresEndTheCallWithStatus4) {
+  // A stream of components 1 and 3 handed three fractions: its component list
+  // ends before NX, so the third number is not a component.
+  Site subset = site_;
+  subset.stream = props::add_stream(props::Method::PengRobinson, {}, {1, 3});
+  Outputs unchanged = outputs(subset);
+  subset.call(1);
+  EXPECT_EQ(subset.status, 4);
+  unchanged.w[0] = 999.0;
+  EXPECT_TRUE(outputs(subset) == unchanged);
+  EXPECT_EQ(lp::parameter_set_count(), 0);
+  ASSERT_FALSE(errors().empty());
+  EXPECT_EQ(errors().back(),
+            "pFlash2_par-F-The stream's component list does not cover NX = 3 components");
+
   site_.call(1);
   ASSERT_TRUE(site_.ok());
 
