@@ -33,7 +33,16 @@ void report_flag_error(std::string_view name, int32_t unit_set, int32_t directio
   constexpr std::size_t kLength = 255;
   std::string text;
   text.reserve(kLength);
-  text.append(name).append(kWhat).append(kFlags);
+  // The name is the caller's (GPCERR's NAME) and becomes part of the format:
+  // a "%" in it would read values that are not there, so it is doubled, and a
+  // C caller's terminating NUL ends the name rather than the whole message.
+  // A pair is never split by the cut to kLength.
+  for (const char c : name.substr(0, name.find('\0'))) {
+    const std::size_t size = c == '%' ? 2 : 1;
+    if (text.size() + size > kLength) break;
+    text.append(size, c);
+  }
+  text.append(kWhat).append(kFlags);
   text.resize(kLength, ' ');
   const int32_t unit = -1;
   SuPrintByRef(&unit, text.data(), &unit_set, &direction, &unit_set, &unit_set, &unit_set, kLength);

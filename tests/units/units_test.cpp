@@ -148,12 +148,32 @@ TEST_F(Units, ConstantsAndCallerReportsName) {
   EXPECT_EQ(printed.lines[0],
             "GPTOFF-F-invalid UOM conversion flag or direction flag.         IUOM flag= 3, "
             "IDRCT flag= 0 ");
+  // The caller's name is printed as it is: never read as a format, and a C
+  // caller's NUL padding ends the name only.
+  const struct {
+    std::string name;
+    std::string printed;
+  } callers[] = {
+      {"MYPROC", "MYPROC"},
+      {"%I64d%s%%", "%I64d%s%%"},
+      {std::string("AB\0\0", 4), "AB"},
+  };
+  for (const auto& c : callers) {
+    SCOPED_TRACE(c.printed);
+    printed.lines.clear();
+    GPCERR(c.name.data(), &bad, &direction, c.name.size());
+    ASSERT_EQ(printed.lines.size(), 1u);
+    EXPECT_EQ(printed.lines[0], c.printed +
+                                    "-F-invalid UOM conversion flag or direction flag.         "
+                                    "IUOM flag= 3, IDRCT flag= 1 ");
+  }
+  // A name of "%" signs too long for the 255-character text is cut between
+  // pairs, so no lone "%" is left to be read as a specifier.
+  const std::string percents(300, '%');
   printed.lines.clear();
-  GPCERR("MYPROC", &bad, &direction, 6);
+  GPCERR(percents.data(), &bad, &direction, percents.size());
   ASSERT_EQ(printed.lines.size(), 1u);
-  EXPECT_EQ(printed.lines[0],
-            "MYPROC-F-invalid UOM conversion flag or direction flag.         IUOM flag= 3, "
-            "IDRCT flag= 1 ");
+  EXPECT_EQ(printed.lines[0], std::string(127, '%') + "-");
   printed.lines.clear();
   GPIOUT = 1;
   GPCERR("MYPROC", &bad, &direction, 6);
