@@ -159,6 +159,12 @@ TEST_F(Models, EnthalpiesNormaliseTheComposition) {
   EXPECT_EQ(h, -0.2);
   EXPECT_EQ(d(1, 3), 0.0);
   EXPECT_EQ(d(1, 4), 0.0);
+  // No vapour to weigh: H keeps its content, the T and P columns too are 0.
+  const double no_vapour = 0.0;
+  for (double& v : deriv) v = 9.0;
+  GPPVEX(&t, &p, &no_vapour, &one, &id, &h, &status, nullptr, deriv, &nderiv, nullptr, &both);
+  EXPECT_EQ(h, -0.2);
+  for (int64_t c = 1; c <= 4; ++c) EXPECT_EQ(d(1, c), 0.0) << c;
 
   GPPWEX(&t, &id, &h, &status, nullptr, deriv, &nderiv, nullptr, &both);
   EXPECT_EQ(h, 150.0);
@@ -239,6 +245,8 @@ TEST_F(Models, EntropiesWithIdealMixing) {
   const double p0 = 0.0;
   GPPVSX(&t, &p0, &x1, &one, &id, &s, &status, nullptr, deriv, &nderiv, nullptr, &both);
   EXPECT_DOUBLE_EQ(s, 10.0 - 8.31433 * std::log(1.0000000000000002e-10));
+  // dS/dP at the floored pressure, not the zero one.
+  EXPECT_DOUBLE_EQ(d(1, 2), -8.31433 / 1.0000000000000002e-10);
   // Free water below 1 K: ln T held at 0, the derivative at T_K unheld.
   const double cold = -272.5;
   GPPWSX(&cold, &id, &s, &status, nullptr, deriv, &nderiv, nullptr, &both);
