@@ -367,6 +367,16 @@ void print_message(int32_t unit, std::string_view text) {
   SuPrintByRef(&unit, text.data(), &zero, &zero, &zero, &zero, &zero, text.size());
 }
 
+void print_literal(int32_t unit, std::string_view text) {
+  std::string literal;
+  literal.reserve(text.size() + 8);
+  for (const char c : text) {
+    literal += c;
+    if (c == '%') literal += '%';
+  }
+  print_message(unit, literal);
+}
+
 namespace printer_testing {
 
 void reset() {

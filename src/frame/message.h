@@ -36,6 +36,11 @@ int SuPrint(int32_t unit, const char* format, ...);
 // SuPrintByRef with all five value arguments pointing at one integer 0.
 void print_message(int32_t unit, std::string_view text);
 
+// The same for a text that must print as it stands: every "%" in it (from a
+// component name or an exception's text, say) prints as itself instead of
+// starting a specifier. The "\n" pairs still break the line.
+void print_literal(int32_t unit, std::string_view text);
+
 // The length slot that follows a "%s" or "%c" value in SuPrintByRef: the
 // length itself, carried in the pointer-sized slot as the host passes it.
 inline const void* length_arg(std::size_t length) {

@@ -19,15 +19,7 @@ constexpr std::size_t kHistoryLength = 5;
 
 void fail(int64_t* status, const std::string& what) {
   *status = kFailed;
-  lp::print_message(-1, std::string(lp::kFlash2Model) + "-F-" + what);
-}
-
-// The printer reads "%" as the start of a value; a text from outside must not.
-std::string literal(std::string text) {
-  for (std::size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at + 2)) {
-    text.insert(at, 1, '%');
-  }
-  return text;
+  lp::print_literal(-1, std::string(lp::kFlash2Model) + "-F-" + what);
 }
 
 }  // namespace
@@ -67,7 +59,7 @@ LP_EXPORT void GPL2PF(const double* t, double* p, double* x, const int64_t* nx, 
   } catch (const std::bad_alloc&) {
     fail(status, "Out of memory");
   } catch (const std::exception& e) {
-    fail(status, "Unexpected failure: " + literal(e.what()));
+    fail(status, std::string("Unexpected failure: ") + e.what());
   } catch (...) {
     fail(status, "Unexpected failure");
   }

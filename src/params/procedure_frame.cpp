@@ -65,7 +65,7 @@ void report_allocation_failure(std::string_view tag, int64_t code) {
 }
 
 void report_error(std::string_view model, std::string_view what) {
-  print_message(-1, std::string(model) + "-F-" + std::string(what));
+  print_literal(-1, std::string(model) + "-F-" + std::string(what));
 }
 
 std::string_view model_name(std::string_view tag) { return tag.substr(0, tag.find('/')); }

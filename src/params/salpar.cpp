@@ -3,6 +3,7 @@
 #include "params/salpar.h"
 
 #include <cmath>
+#include <string>
 
 #include "frame/message.h"
 #include "frame/plex.h"
@@ -145,6 +146,18 @@ void SALPAR(const SalparInput& in, SampledCoefficients& out, int64_t& status) {
     warn_low_pressure(status);
   }
 
+  // The component numbers index the host's tables: one that is not a
+  // component of the flowsheet (a stream list shorter than NC, say) would
+  // read outside them.
+  for (const int64_t component : in.components) {
+    if (component < 1 || component > DMS_NCOMP[0]) {
+      status = 4;
+      report_error("SALPAR", "Component number " + std::to_string(component) +
+                                 " is not a component of the flowsheet (1 to " +
+                                 std::to_string(DMS_NCOMP[0]) + ")");
+      return;
+    }
+  }
   for (std::size_t i = 0; i < nc; ++i) out.mw[i] = plex::real(DMS_IPOFF1[305] + in.components[i]);
 
   HostWorkspace work(nc);

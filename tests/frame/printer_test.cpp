@@ -256,6 +256,16 @@ TEST_F(PrinterTest, AmpersandKeepsTheLineOpenForTheNextMessage) {
   EXPECT_EQ(handler.ended_units, (std::vector<int32_t>{0, 0, 0}));
 }
 
+TEST_F(PrinterTest, LiteralTextPrintsItsPercentSignsAsThemselves) {
+  CapturingPrintHandler handler;
+  install(&handler);
+  // A component name or an exception's text may hold "%": read as a
+  // specifier it would take values that were never passed.
+  lp::print_literal(-1, "pX-F-100% of %s and %I64d%\\nnext %&");
+  EXPECT_EQ(handler.lines, (std::vector<std::string>{"pX-F-100% of %s and %I64d%", "next %&"}));
+  EXPECT_EQ(handler.ended_units, std::vector<int32_t>{-1});
+}
+
 TEST_F(PrinterTest, HandlerEndsEachMessageWithItsUnit) {
   CapturingPrintHandler handler;
   handler.end_result = 7;

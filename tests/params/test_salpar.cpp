@@ -241,6 +241,41 @@ TEST_F(SalparTest, FailedWorkSpaceAllocationIsReportedWithoutLeaks) {
   }
 }
 
+TEST_F(SalparTest, ComponentNumbersOutsideTheFlowsheetAreRefused) {
+  // A stream list shorter than NC hands the sampler words that are not
+  // component numbers; they must never index the host's tables.
+  const SamplerRun run = hydrocarbons(props::Method::PengRobinson);
+  lp::StreamIndices indices;
+  int64_t describe_status = 0;
+  ASSERT_TRUE(lp::describe_stream(&run.stream, indices, describe_status));
+  const int64_t blocks = standin::dms_blocks_in_use();
+  const std::vector<double> x{0.2, 0.3, 0.5};
+  for (const int64_t bad : {int64_t{0}, int64_t{-3}, int64_t{5}, int64_t{1} << 40}) {
+    SCOPED_TRACE(bad);
+    const std::vector<int64_t> components{1, bad, 3};
+    lp::SalparInput in;
+    in.t_k = 330.0;
+    in.p_pa = 8e5;
+    in.flags = kTwoPhase;
+    in.components = components;
+    in.x1 = x;
+    in.x2 = x;
+    in.y = x;
+    in.record = indices.record_ptr();
+    in.base_flag = indices.s1();
+    lp::SampledCoefficients out(x.size());
+    out.hl1_a.assign(x.size(), 7.0);
+    log.clear();
+    int64_t status = 0;
+    lp::SALPAR(in, out, status);
+    EXPECT_EQ(status, 4);
+    EXPECT_TRUE(log.contains("SALPAR-F-Component number " + std::to_string(bad) +
+                             " is not a component of the flowsheet (1 to 4)"));
+    EXPECT_EQ(out.hl1_a[0], 7.0);
+    EXPECT_EQ(standin::dms_blocks_in_use(), blocks);
+  }
+}
+
 TEST_F(SalparTest, RecordWordsAreRestored) {
   const SamplerRun run = hydrocarbons(props::Method::PengRobinson);
   int64_t* record = lp::plex::integer_ptr(standin::stream_record_index(run.stream));
