@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "exports/export.h"
 #include "frame/message.h"
@@ -54,17 +55,27 @@ namespace {
 
 using lp::units::Factors;
 
-double convert_or_report(const Factors& f, const double* value, const int32_t* direction,
-                         const int32_t* unit_set) noexcept {
+// One conversion with the family's failure rule: a bad flag pair gives 0.0
+// and, above print level 1, the message under the function's name.
+template <class Convert>
+double convert_or_report(std::string_view name, const double* value, const int32_t* direction,
+                         const int32_t* unit_set, Convert convert) noexcept {
   const int32_t d = direction != nullptr ? *direction : 0;
   const int32_t u = unit_set != nullptr ? *unit_set : 0;
   if (value == nullptr) return 0.0;
-  if (auto result = lp::units::convert(f, *value, d, u)) return *result;
+  if (auto result = convert(*value, d, u)) return *result;
   try {
-    lp::units::report_flag_error(f.name, u, d);
+    lp::units::report_flag_error(name, u, d);
   } catch (...) {
   }
   return 0.0;
+}
+
+double convert_or_report(const Factors& f, const double* value, const int32_t* direction,
+                         const int32_t* unit_set) noexcept {
+  return convert_or_report(
+      f.name, value, direction, unit_set,
+      [&f](double v, int32_t d, int32_t u) { return lp::units::convert(f, v, d, u); });
 }
 
 }  // namespace
@@ -93,15 +104,7 @@ LP_UNIT_CONVERSION(GPVOL, kVolume)
 LP_UNIT_CONVERSION(GPVISC, kViscosity)
 
 LP_EXPORT double GPTEMP(const double* VALUE, const int32_t* IDRCT, const int32_t* IUOM) {
-  const int32_t d = IDRCT != nullptr ? *IDRCT : 0;
-  const int32_t u = IUOM != nullptr ? *IUOM : 0;
-  if (VALUE == nullptr) return 0.0;
-  if (auto result = lp::units::convert_temperature(*VALUE, d, u)) return *result;
-  try {
-    lp::units::report_flag_error("GPTEMP", u, d);
-  } catch (...) {
-  }
-  return 0.0;
+  return convert_or_report("GPTEMP", VALUE, IDRCT, IUOM, lp::units::convert_temperature);
 }
 
 LP_EXPORT double GPGASR(const int32_t* IUOM) {
