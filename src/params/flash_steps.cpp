@@ -115,6 +115,51 @@ std::optional<double> take_bubble_pressure(const BubblePoint& bubble, double& p,
   return host;
 }
 
+bool sample_flash_model(const StreamIndices& idx, double t_k, double p_pa,
+                        const FlashSample& sample, FlashModel& model, int64_t& status) {
+  const std::size_t size = model.size();
+  const auto n = static_cast<int64_t>(size);
+  auto slice_or = [&](std::span<const double> z, int scratch) {
+    return z.empty() ? std::span<const double>(plex::real_ptr(idx.scratch[scratch]), size) : z;
+  };
+  SalparInput in;
+  in.t_k = t_k;
+  in.p_pa = p_pa;
+  in.flags = sample.flags;
+  in.components = idx.component_numbers(n);
+  in.x1 = slice_or(sample.x1, 0);
+  in.x2 = slice_or(sample.x2, 2);
+  in.y = slice_or(sample.y, 1);
+  in.record = idx.record_ptr();
+  in.base_flag = idx.s1();
+  SampledCoefficients sampled(size);
+  SALPAR(in, sampled, status);
+  if (status == 4) return false;
+  // The set keeps the host's component order.
+  sample_to_host_order(sampled, sample.flags);
+  model = flash_model_from_sample(sampled, sample.flags, SAIJ2G);
+  return true;
+}
+
+bool store_flash_call(const FlashCommit& commit, int64_t icall, LocalParameterSet* set,
+                      FlashModel& model, double& w_setno, double& setno, int64_t& status) {
+  const auto n = static_cast<int64_t>(model.size());
+  if (icall == 1) {
+    const auto shapes = flash_component_shapes(commit.layout, n);
+    set = create_parameter_set(commit.tag, shapes, w_setno, setno, status);
+    if (set == nullptr) return false;
+  } else {
+    setno = std::abs(w_setno);
+    ChangeMeasure measure;
+    measure.reset();
+    measure_flash_model(load_flash_model(*set, commit.layout, n), model, commit.measured,
+                        commit.present, commit.relaxation, measure);
+    if (measure.moved()) setno = -setno;
+  }
+  store_flash_model(*set, model, commit.layout);
+  return true;
+}
+
 void report_flash_failure(std::string_view model, int64_t* status, std::string_view what,
                           std::string_view detail) {
   *status = 4;

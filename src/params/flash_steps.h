@@ -12,7 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "params/flash_model.h"
 #include "params/procedure_frame.h"
+#include "params/salpar.h"
 
 namespace lp {
 
@@ -72,6 +74,32 @@ bool bubble_point(const StreamIndices& idx, double t_k, std::span<const double> 
 // units replaces it; `p` and `p_pa` become the working pressure after the floor.
 std::optional<double> take_bubble_pressure(const BubblePoint& bubble, double& p, double& p_pa,
                                            double floor);
+
+// SALPAR for the phases `flags` at (t_k, p_pa) on procedure-side compositions,
+// its results in the host's component order and units. A phase the procedure
+// does not have gets one of the stream's work slices.
+struct FlashSample {
+  PhaseFlags flags{};
+  std::span<const double> x1, x2, y;
+};
+bool sample_flash_model(const StreamIndices& idx, double t_k, double p_pa,
+                        const FlashSample& sample, FlashModel& model, int64_t& status);
+
+// The end of every flash call that got this far: ICALL = 1 creates the call
+// site's set (its number into W and SETNO); a refit sets SETNO = |W|, feeds
+// the change measure with the procedure's groups of the phases present
+// (relaxing K coefficients when `relaxation` holds a factor) and negates
+// SETNO when the model moved. Either way the model is stored. Returns false
+// when the set could not be created (message printed, STATUS 4).
+struct FlashCommit {
+  std::string_view tag;
+  const FlashLayout& layout;
+  std::span<const MeasuredGroup> measured;
+  PhaseSet present = 0;
+  std::optional<double> relaxation;
+};
+bool store_flash_call(const FlashCommit& commit, int64_t icall, LocalParameterSet* set,
+                      FlashModel& model, double& w_setno, double& setno, int64_t& status);
 
 // Prints "<model>-F-<what>" as an error and sets STATUS 4, from fixed storage:
 // the path that reports running out of memory must not need memory.

@@ -62,6 +62,13 @@ int64_t relaxation_option() {
 
 bool failed(int64_t status) { return status == 4; }
 
+PhaseSet phases_present(double lf) {
+  PhaseSet present = 0;
+  if (lf > kPhaseAbsent) present |= kLiquid1;
+  if (1.0 - lf > kPhaseAbsent) present |= kVapour;
+  return present;
+}
+
 void print_coefficients(const FlashModel& m) {
   const LiquidCoefficients& l = m.liquid[0];
   print_vector(kModel, "AHL(,1)", l.h_a);
@@ -159,23 +166,11 @@ void fit(Gpl2pfCall& c, bool initialising, LocalParameterSet* set) {
   state.t_k = t_k;
   state.p_pa = p_pa;
 
-  SalparInput in;
-  in.t_k = t_k;
-  in.p_pa = p_pa;
-  in.flags = kFlags;
-  in.components = idx.component_numbers(n);
-  in.x1 = x_procedure;
-  in.x2 = std::span<const double>(plex::real_ptr(idx.scratch[2]), size);
-  in.y = y_procedure;
-  in.record = idx.record_ptr();
-  in.base_flag = idx.s1();
-  SampledCoefficients sampled(size);
-  SALPAR(in, sampled, c.status);
-  if (failed(c.status)) return;
-
-  // The set keeps the host's component order.
-  sample_to_host_order(sampled, kFlags);
-  FlashModel model = flash_model_from_sample(sampled, kFlags, SAIJ2G);
+  FlashModel model(size);
+  if (!sample_flash_model(idx, t_k, p_pa, {kFlags, x_procedure, {}, y_procedure}, model,
+                          c.status)) {
+    return;
+  }
   if (GPIOUT > 1) print_coefficients(model);
 
   r.k.assign(size, 0.0);
@@ -198,19 +193,10 @@ void fit(Gpl2pfCall& c, bool initialising, LocalParameterSet* set) {
   r.rho_liquid = liquid_mass_density(model, 0, c.t);
   r.rho_vapour = vapour_molar_density(model, c.t, t_k, p);
 
-  if (c.icall == 1) {
-    const auto shapes = flash_component_shapes(kLayout, n);
-    set = create_parameter_set(kModel, shapes, c.w[1], c.set_number, c.status);
-    if (set == nullptr) return;
-  } else {
-    c.set_number = std::abs(c.w[1]);
-    const double d = relaxing ? advance_relaxation(c.w, c.t) : 0.0;
-    ChangeMeasure measure;
-    measure.reset();
-    measure_gpl2pf(load_flash_model(*set, kLayout, n), model, c.lf, d, measure);
-    if (measure.moved()) c.set_number = -c.set_number;
-  }
-  store_flash_model(*set, model, kLayout);
+  const PhaseSet present = phases_present(c.lf);
+  const double d = c.icall != 1 && relaxing ? advance_relaxation(c.w, c.t) : 0.0;
+  const FlashCommit commit_step{kModel, kLayout, kMeasured, present, d};
+  if (!store_flash_call(commit_step, c.icall, set, model, c.w[1], c.set_number, c.status)) return;
   commit(c, r);
   if (GPIOUT > 1) print_results(c);
 }
@@ -235,10 +221,7 @@ void release_gpl2pf(std::span<double> w) { state.mark.release(w); }
 
 void measure_gpl2pf(const FlashModel& stored, FlashModel& fresh, double lf, double d,
                     ChangeMeasure& measure) {
-  PhaseSet present = 0;
-  if (lf > kPhaseAbsent) present |= kLiquid1;
-  if (1.0 - lf > kPhaseAbsent) present |= kVapour;
-  measure_flash_model(stored, fresh, kMeasured, present, d, measure);
+  measure_flash_model(stored, fresh, kMeasured, phases_present(lf), d, measure);
 }
 
 }  // namespace lp
