@@ -29,6 +29,21 @@ void InitialisationMark::release(std::span<double> w) const {
   if (latest_) w[0] = 0.0;
 }
 
+bool component_count_ok(std::string_view model, int64_t nx, int64_t* status) {
+  if (nx < 1) {
+    *status = 4;
+    report_error(model, "The stream needs at least one component; got NX = " + std::to_string(nx));
+    return false;
+  }
+  if (nx > DMS_NCOMP[0]) {
+    *status = 4;
+    report_error(model, "More components than the flowsheet has: NX = " + std::to_string(nx) +
+                            ", flowsheet components = " + std::to_string(DMS_NCOMP[0]));
+    return false;
+  }
+  return true;
+}
+
 bool components_known(std::string_view model, std::span<const int64_t> numbers, int64_t& status) {
   for (int64_t c : numbers) {
     if (c < 1 || c > DMS_NCOMP[0]) {

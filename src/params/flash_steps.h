@@ -41,6 +41,12 @@ class InitialisationMark {
   bool latest_ = false;
 };
 
+// The sampler and the set take NX components: at least one, and no more than
+// the flowsheet has, since the host's work slices and the stream's component
+// list hold one word per flowsheet component. Otherwise prints why and sets
+// STATUS 4.
+bool component_count_ok(std::string_view model, int64_t nx, int64_t* status);
+
 // A stream whose component list is shorter than n hands over words that name
 // no component, and the sampler would index the host's tables with them.
 bool components_known(std::string_view model, std::span<const int64_t> numbers, int64_t& status);

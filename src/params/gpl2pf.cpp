@@ -39,13 +39,7 @@ LP_EXPORT void GPL2PF(const double* t, double* p, double* x, const int64_t* nx, 
                        std::to_string(*nx) + ", NY = " + std::to_string(*ny));
       return;
     }
-    // The host's work slices and the stream's component list hold one word
-    // per flowsheet component; a longer x would run past them.
-    if (*nx > DMS_NCOMP[0]) {
-      fail(status, "More components than the flowsheet has: NX = " + std::to_string(*nx) +
-                       ", flowsheet components = " + std::to_string(DMS_NCOMP[0]));
-      return;
-    }
+    if (!lp::component_count_ok(lp::kFlash2Model, *nx, status)) return;
     const auto n = static_cast<std::size_t>(*nx);
     lp::Gpl2pfCall call{*t,          *p,         {x, n},     {y, n},      *lf,
                         {k, n},      *nk,        *h_liquid,  *h_vapour,   *rho_liquid,
