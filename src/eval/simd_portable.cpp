@@ -51,14 +51,33 @@ struct Scalar {
   // Rounded once, as the vector paths' instructions; a machine without FMA
   // gets the same bits from the library's emulation, only slower.
   static D fma(D a, D b, D c) { return std::fma(a, b, c); }
+  static D fms(D a, D b, D c) { return std::fma(a, b, -c); }
+  static D div(D a, D b) { return a / b; }
   static I as_int(D v) { return std::bit_cast<uint64_t>(v); }
   static D as_double(I v) { return std::bit_cast<double>(v); }
   static I iadd(I a, I b) { return a + b; }
   static I shl48(I v) { return v << 48; }
+  static I iset1(uint64_t v) { return v; }
+  static I isub(I a, I b) { return a - b; }
+  static I iand(I a, I b) { return a & b; }
+  static I ior(I a, I b) { return a | b; }
+  template <int kBits>
+  static I srl(I v) {
+    return v >> kBits;
+  }
+  using DTable = const double*;
+  static DTable load_dtable(const double* table) { return table; }
+  static D dlookup(DTable table, I i) { return table[i]; }
+  using Mask = bool;
+  static Mask gt(D a, D b) { return a > b; }
+  static D select(Mask m, D a, D b) { return m ? a : b; }
   using Table = const uint64_t*;
   static Table load_table() { return kExp2Table; }
   static I lookup(Table table, I k) { return table[k & 15]; }
   static bool all_normal(D x) { return std::fabs(x) <= kNormalLimit; }
+  static bool all_positive_normal(D x) {
+    return x >= std::numeric_limits<double>::min() && x <= std::numeric_limits<double>::max();
+  }
 };
 
 }  // namespace
@@ -94,7 +113,21 @@ double exp_one(double x) {
   return Scalar::all_normal(x) ? exp_core<Scalar>(x, kExp2Table) : exp_special(x);
 }
 
+double log_one(double x) {
+  const LogTables<Scalar> tables;
+  if (Scalar::all_positive_normal(x)) return log_core<Scalar>(x, tables, kLogKBias);
+  if (std::isnan(x) || x < 0.0) return std::numeric_limits<double>::quiet_NaN();
+  if (x == 0.0) return -std::numeric_limits<double>::infinity();
+  if (std::isinf(x)) return x;
+  // A subnormal: scaled by 2^52 into the normal range, k lowered to match.
+  return log_core<Scalar>(x * 0x1p52, tables, kLogKBias + 52.0);
+}
+
 void exp_loop_portable(const double* x, double* y, std::size_t n) { exp_loop<Scalar>(x, y, n); }
+
+void log_loop_portable(const double* x, double* y, std::size_t n) { log_loop<Scalar>(x, y, n); }
+
+MixtureSums mixture_loop_portable(const MixtureLoop& loop) { return mixture_loop<Scalar>(loop); }
 
 void k_loop_portable(const KValueLoop& loop) { k_loop<Scalar>(loop); }
 
