@@ -209,6 +209,18 @@ module localprops
       type(c_ptr), value :: HANDLER
     end function RegisterDummyOptionsHandler
 
+    ! Workspace allocator: 23 vectors of N reals in the host's work array DMS_PLEX;
+    ! I(k+1) = I(k) + N. MODE 2 releases the block. The indices hold until the next call.
+    subroutine GPLAWS(N, I1, I2, I3, I4, I5, I6, I7, I8, I9, I10, I11, I12, I13, I14, &
+                      I15, I16, I17, I18, I19, I20, I21, I22, I23, MODE) bind(C, name="GPLAWS")
+      import :: c_int64_t
+      integer(c_int64_t), intent(in) :: N
+      integer(c_int64_t), intent(inout) :: I1
+      integer(c_int64_t), intent(out) :: I2, I3, I4, I5, I6, I7, I8, I9, I10, I11, I12, &
+                                         I13, I14, I15, I16, I17, I18, I19, I20, I21, I22, I23
+      integer(c_int64_t), intent(in) :: MODE
+    end subroutine GPLAWS
+
     ! ---- parameter procedures and electrolyte helpers ---------------------------
 
     ! Vapour-liquid flash parameters; W holds five reals per call site.
