@@ -230,6 +230,26 @@ TEST_F(FreeWater, FitPointValuesAreTheRigorousOnes) {
   for (std::size_t i = 0; i < s.x.size(); ++i) expect_close(s.k1[i], k.k[i], 1e-12, "K1");
 }
 
+// With free water by IAPWS-IF97 the fitted free water is real water: its
+// density at 40 C and 30 bar is that of the formulation (992.2 kg/m3 at 1 bar),
+// its K-value and enthalpy those of the water method at the fit point.
+TEST_F(FreeWater, FreeWaterByTheWaterMethod) {
+  Site2pw s = site2pw();
+  s.stream = props::make_stream(kNames, Method::PengRobinson, props::free_water_by(Method::Water));
+  s.call(1);
+  ASSERT_TRUE(s.ok()) << s.status;
+  const std::vector<int64_t> water = {1};
+  const std::vector<double> pure = {1.0};
+  const props::PhaseProperties liquid_water =
+      props::phase_properties(Method::Water, props::Phase::Liquid, s.t_k(), s.p_pa(), water, pure);
+  const props::PhaseProperties vapour = props::phase_properties(
+      Method::PengRobinson, props::Phase::Vapour, s.t_k(), s.p_pa(), comps_, s.y);
+  expect_close(s.kw[0], std::exp(liquid_water.ln_phi[0] - vapour.ln_phi[0]), 1e-12, "KW");
+  expect_close(s.h_water, liquid_water.h * 1e-9, 1e-12, "free-water enthalpy");
+  expect_close(s.rho_water, 18.01528 / liquid_water.v, 1e-12, "free-water density");
+  EXPECT_NEAR(s.rho_water, 993.5, 1.0) << "water, not a cubic's 840 kg/m3";
+}
+
 // An initialising call with y all zero invents a uniform vapour, runs the
 // bubble point though the stream is not all liquid, and hands back y = K1 x
 // normalised; an empty x becomes y/K1 normalised.

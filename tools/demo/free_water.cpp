@@ -24,8 +24,9 @@ using props::Method;
 using props::Phase;
 
 constexpr Method kMethod = Method::PengRobinson;
-// The method of the stream's free water (record word 5).
-constexpr Method kFreeWaterMethod = Method::PengRobinson;
+// The method of the stream's free water (record word 5): real water, by
+// IAPWS-IF97, where Peng-Robinson would make it some 15 % too light.
+constexpr Method kFreeWaterMethod = Method::Water;
 constexpr double kToHost = 1e-9;  // J/kmol to the host's GJ/kmol
 
 const std::vector<int64_t> kWater = {1};
@@ -80,9 +81,7 @@ void print_row(double t, double k_local, const Rigorous& r, double h_local, doub
 int gas_with_free_water() {
   const std::vector<std::string> names = {"WATER",   "N2",       "CO2",      "METHANE", "ETHANE",
                                           "PROPANE", "N-BUTANE", "N-HEXANE", "N-DECANE"};
-  props::StreamOptions options;
-  options.water_method = kFreeWaterMethod;
-  int64_t stream = props::make_stream(names, kMethod, options);
+  int64_t stream = props::make_stream(names, kMethod, props::free_water_by(kFreeWaterMethod));
   std::vector<int64_t> comps;
   for (std::size_t i = 1; i <= names.size(); ++i) comps.push_back(int64_t(i));
 
@@ -141,9 +140,7 @@ int gas_with_free_water() {
 int liquid_over_free_water() {
   const std::vector<std::string> names = {"WATER",   "N-HEXANE", "N-HEPTAN",
                                           "BENZENE", "TOLUENE",  "N-DECANE"};
-  props::StreamOptions options;
-  options.water_method = kFreeWaterMethod;
-  int64_t stream = props::make_stream(names, kMethod, options);
+  int64_t stream = props::make_stream(names, kMethod, props::free_water_by(kFreeWaterMethod));
   std::vector<int64_t> comps;
   for (std::size_t i = 1; i <= names.size(); ++i) comps.push_back(int64_t(i));
   double t = 30.0, p = 5.0;
