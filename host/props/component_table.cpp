@@ -14,6 +14,15 @@
 // this system.  The water-hydrocarbon values are what makes the equation
 // reproduce the near-immiscibility of water and hydrocarbon liquids.
 //
+// Two liquids and a vapour: with these data water / methane / toluene at a few
+// bar forms a methane-rich vapour over a water-rich and a toluene-rich liquid
+// (water-toluene k_ij 0.30, water-methane 0.48), and the two liquids' mass
+// densities cross as the temperature rises: under Peng-Robinson pure toluene
+// is the denser below about 70 C (832.6 against 830.0 kg/m3 at 60 C, 20 bar)
+// and water above (815.7 against 817.0 at 80 C); the toluene-rich liquid,
+// with its dissolved water and methane, crosses the water-rich one near 60 C.
+// The three-phase and liquid-liquid tests and the demo use this system.
+//
 // Ionic species and salts are pseudo-components of this system, not data of
 // the table above: real molar weights, a fictitious critical point that makes
 // them practically nonvolatile (vapour pressure below 1e-6 Pa up to 450 K), a

@@ -66,6 +66,42 @@ void GPLLWE(const double* t, const double* p, const double* x, const int64_t* nx
             double* setno, int64_t* status, const int64_t* stream, double* w, const void* unused19,
             const int64_t* icall);
 
+/*
+ * GPL3PF: the vapour-liquid-liquid model.  Rows 1 and 2 of the set's K-value,
+ * enthalpy and volume coefficients belong to liquid 1 and liquid 2.  When the
+ * host's values show one liquid (or two of one composition) the host's
+ * liquid-liquid split check decides whether it splits.  The liquids keep
+ * their names from call to call by their mass densities, with a memory in
+ * w[1..6] committed in w[9..14] whenever host option 31 has grown; when the
+ * liquids are found exchanged every liquid-1 quantity is exchanged with its
+ * liquid-2 counterpart (x1, x2, beta1, beta2 included) and STATUS is 2.
+ * absent1/absent2 mark a missing liquid with 0.1.  w holds twenty reals: the
+ * set number in w[16], the relaxation history in w[17..19].  nx2 and ny must
+ * equal nx1; nk1 and nk2 are not read.
+ */
+void GPL3PF(const double* t, double* p, double* x1, const int64_t* nx1, double* x2,
+            const int64_t* nx2, double* y, const int64_t* ny, double* beta1, double* beta2,
+            double* k1, const int64_t* nk1, double* k2, const int64_t* nk2, double* h1, double* h2,
+            double* hv, double* rho1, double* rho2, double* rhom1, double* rhom2, double* rhomv,
+            double* mw1, double* mw2, double* mwv, const int64_t* relaxation, double* setno,
+            double* absent1, double* absent2, int64_t* status, const int64_t* stream, double* w,
+            const void* unused33, const int64_t* icall);
+
+/*
+ * GPLLLE: the liquid-liquid model of a stream without vapour: distribution
+ * coefficients kll[i] = a_i + b_i T of liquid 1 against liquid 2, both
+ * liquids' enthalpies and volumes.  The split check and the identification
+ * are GPL3PF's; after a flip the distribution coefficients are inverted.
+ * nk is the length of kll; nx2 must equal nx1; w holds seventeen reals, the
+ * set number in w[16].
+ */
+void GPLLLE(const double* t, const double* p, double* x1, const int64_t* nx1, double* x2,
+            const int64_t* nx2, double* beta1, double* beta2, double* kll, const int64_t* nk,
+            double* h1, double* h2, double* rho1, double* rho2, double* rhom1, double* rhom2,
+            double* mw1, double* mw2, double* setno, const void* unused20, const void* unused21,
+            int64_t* status, const int64_t* stream, double* w, const void* unused25,
+            const int64_t* icall);
+
 #ifdef __cplusplus
 }
 #endif

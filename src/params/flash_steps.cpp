@@ -29,6 +29,14 @@ void InitialisationMark::release(std::span<double> w) const {
   if (latest_) w[0] = 0.0;
 }
 
+OptionAnswer request_option(int64_t number) {
+  OptionAnswer answer;
+  int64_t flag = 0;
+  char text[10] = {};
+  AH_RQST(&number, &answer.integer, &answer.real, &flag, text, sizeof(text));
+  return answer;
+}
+
 PhaseSet phases_present(double liquid1, double liquid2, double water, double vapour) {
   PhaseSet present = 0;
   if (liquid1 > kPhaseAbsent) present |= kLiquid1;

@@ -41,6 +41,13 @@ class InitialisationMark {
   bool latest_ = false;
 };
 
+// A host option through AH_RQST: its integer and its real answer.
+struct OptionAnswer {
+  int64_t integer = 0;
+  double real = 0.0;
+};
+OptionAnswer request_option(int64_t number);
+
 // The sampler and the set take NX components: at least one, and no more than
 // the flowsheet has, since the host's work slices and the stream's component
 // list hold one word per flowsheet component. Otherwise prints why and sets

@@ -56,16 +56,6 @@ struct ModuleState {
 };
 ModuleState state;
 
-int64_t relaxation_option() {
-  const int64_t option = kRelaxationOption;
-  int64_t int_result = 0;
-  double real_result = 0.0;
-  int64_t flag = 0;
-  char text[10] = {};
-  AH_RQST(&option, &int_result, &real_result, &flag, text, sizeof(text));
-  return int_result;
-}
-
 bool failed(int64_t status) { return status == 4; }
 
 void print_results(const Gpl2pfCall& c) {
@@ -105,7 +95,7 @@ void fit(Gpl2pfCall& c, bool initialising, LocalParameterSet* set) {
   c.status = 1;
   InitialisationMark::set(c.w, c.icall);
 
-  const int64_t option35 = relaxation_option();
+  const int64_t option35 = request_option(kRelaxationOption).integer;
   const bool relaxing = c.relaxation >= 1 && option35 != kRelaxationDisabled;
   StreamIndices idx;
   if (!describe_stream(c.stream, idx, c.status)) return;

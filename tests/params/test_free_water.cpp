@@ -152,13 +152,6 @@ class FreeWater : public lptest::ParamsTest {
     s.stream = stream_;
     return s;
   }
-  std::vector<std::string> errors() const {
-    std::vector<std::string> texts;
-    for (std::size_t i = 0; i < log.messages.size(); ++i) {
-      if (log.units[i] == -1) texts.push_back(log.messages[i]);
-    }
-    return texts;
-  }
 
   int64_t stream_ = 0;
   std::vector<int64_t> comps_;
@@ -384,8 +377,8 @@ TEST_F(FreeWater, RefusedAndFailedCallsTouchNothing) {
     s.call(c.icall);
     EXPECT_EQ(s.status, 4);
     EXPECT_EQ(s.outputs(), before);
-    ASSERT_EQ(errors().size(), 1u);
-    EXPECT_EQ(errors()[0].rfind(c.message, 0), 0u) << errors()[0];
+    ASSERT_EQ(log.errors().size(), 1u);
+    EXPECT_EQ(log.errors()[0].rfind(c.message, 0), 0u) << log.errors()[0];
   }
 
   // A stream the host does not know: the initialising call still clears W(1).
@@ -414,8 +407,8 @@ TEST_F(FreeWater, AllocationFailures) {
     s.call(1);
     lp::testing::fail_allocation(0);
     EXPECT_EQ(s.status, 4);
-    ASSERT_EQ(errors().size(), 1u);
-    EXPECT_EQ(errors()[0], "Allocation  failure: pFlash2w_par. System Error Code = 12.\n");
+    ASSERT_EQ(log.errors().size(), 1u);
+    EXPECT_EQ(log.errors()[0], "Allocation  failure: pFlash2w_par. System Error Code = 12.\n");
     EXPECT_EQ(s.kw[0], -7.0);
     s.call(0);
     EXPECT_EQ(s.status, 4) << "a partial set is not refitted";
@@ -430,8 +423,8 @@ TEST_F(FreeWater, AllocationFailures) {
     s.call(1);
     lp::testing::fail_allocation(0);
     EXPECT_EQ(s.status, 4);
-    ASSERT_EQ(errors().size(), 1u);
-    EXPECT_EQ(errors()[0], "Allocation  failure: pLWE_par/GPLLWE. System Error Code = 12.\n");
+    ASSERT_EQ(log.errors().size(), 1u);
+    EXPECT_EQ(log.errors()[0], "Allocation  failure: pLWE_par/GPLLWE. System Error Code = 12.\n");
     EXPECT_EQ(s.klw[0], -7.0);
   }
 }

@@ -44,6 +44,14 @@ class MessageLog final : public QLXPrintHandler {
     for (const std::string& m : messages) n += m.find(text) != std::string::npos;
     return n;
   }
+  // The messages printed as errors (unit -1).
+  std::vector<std::string> errors() const {
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+      if (units[i] == -1) texts.push_back(messages[i]);
+    }
+    return texts;
+  }
   void clear() {
     messages.clear();
     units.clear();

@@ -13,5 +13,7 @@ int run_single_phase();
 int run_typical_road(const std::string& svg_path);
 // Free water beside the organic liquid: GPL2PW and GPLLWE.
 int run_free_water();
+// Two liquids and a vapour: GPL3PF across a crossing of the liquid densities.
+int run_three_phase();
 
 }  // namespace demo

@@ -1,0 +1,473 @@
+// GPL3PF and GPLLLE through the stand-in host: the fitted models against the
+// rigorous ones and against the evaluation procedures, the split check, the
+// liquid identification on a real water / methane / toluene system whose
+// liquid densities cross near 60 C, the inversion of the distribution
+// coefficients and every failure path.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "localprops/eval.h"
+#include "localprops/flash.h"
+#include "localprops/host_properties.h"
+#include "params/flash_liquid_pair.h"
+#include "params/flash_model.h"
+#include "test_procedure_frame_support.h"
+
+// ---- a test double of the host's split check ------------------------------------
+// Records the shares it was handed and forwards to the stand-in, unless a test
+// scripts its answer.
+namespace {
+
+struct SplitRecord {
+  int calls = 0;
+  double beta_in = -1, rest_in = -1;
+  bool scripted = false;
+  int64_t rc = 0;
+  double beta_out = 0;
+  std::vector<double> x1, x2;
+};
+SplitRecord split_record;
+
+using SplitFunction = decltype(&FLSH_LLSHYB);
+
+}  // namespace
+
+extern "C" void FLSH_LLSHYB(const int64_t* n, const double* t, const double* p, double* beta,
+                            const double* rest, int64_t* rc, const int64_t* components,
+                            int64_t* chemistry, const double* trial, double* x1, double* x2,
+                            double* w01, double* w02, double* w03, double* w04, double* sa,
+                            double* w05, double* w06, double* w07, double* w08, double* w09,
+                            double* w10, double* w11, double* w12, double* w13, double* w14,
+                            double* w15, double* w16, double* w17, double* w18, double* w19,
+                            double* w20, double* w21, double* w22, double* w23, double* w24,
+                            double* w25, double* w26, double* w27, double* w28, double* w29,
+                            double* w30, double* w31, double* w32, double* w33, double* w34,
+                            double* sb) {
+  SplitRecord& r = split_record;
+  ++r.calls;
+  r.beta_in = *beta;
+  r.rest_in = *rest;
+  if (r.scripted) {
+    *rc = r.rc;
+    *beta = r.beta_out;
+    for (int64_t i = 0; i < *n; ++i) {
+      x1[i] = r.x1[static_cast<std::size_t>(i)];
+      x2[i] = r.x2[static_cast<std::size_t>(i)];
+    }
+    return;
+  }
+  static const auto next = reinterpret_cast<SplitFunction>(dlsym(RTLD_NEXT, "FLSH_LLSHYB"));
+  ASSERT_NE(next, nullptr);
+  next(n, t, p, beta, rest, rc, components, chemistry, trial, x1, x2, w01, w02, w03, w04, sa, w05,
+       w06, w07, w08, w09, w10, w11, w12, w13, w14, w15, w16, w17, w18, w19, w20, w21, w22, w23,
+       w24, w25, w26, w27, w28, w29, w30, w31, w32, w33, w34, sb);
+}
+
+namespace {
+
+namespace props = standin::props;
+using props::Method;
+using props::Phase;
+
+const std::vector<std::string> kNames = {"WATER", "METHANE", "TOLUENE"};
+// Overall liquid of the sour-water-like test system: half water, half toluene.
+const std::vector<double> kLiquid = {0.5, 0.002, 0.498};
+
+struct Site3 {
+  double t = 60.0, p = 1.5;
+  std::vector<double> x1, x2, y;
+  int64_t n = 3;
+  double beta1 = 0.4, beta2 = 0.4;
+  std::vector<double> k1 = std::vector<double>(3, -7), k2 = std::vector<double>(3, -7);
+  double h1 = -7, h2 = -7, hv = -7, rho1 = -7, rho2 = -7, rhom1 = -7, rhom2 = -7, rhomv = -7;
+  double mw1 = -7, mw2 = -7, mwv = -7, setno = -5, absent1 = -7, absent2 = -7;
+  int64_t relaxation = 0, status = 0, stream = 0;
+  std::array<double, 20> w{};
+
+  void call(int64_t icall) {
+    GPL3PF(&t, &p, x1.data(), &n, x2.data(), &n, y.data(), &n, &beta1, &beta2, k1.data(), &n,
+           k2.data(), &n, &h1, &h2, &hv, &rho1, &rho2, &rhom1, &rhom2, &rhomv, &mw1, &mw2, &mwv,
+           &relaxation, &setno, &absent1, &absent2, &status, &stream, w.data(), nullptr, &icall);
+  }
+  bool ok() const { return status == 1 || status == 2; }
+};
+
+struct SiteLle {
+  double t = 40.0, p = 5.0;
+  std::vector<double> x1, x2;
+  int64_t n = 3, nk = 3;
+  double beta1 = 0.5, beta2 = 0.5;
+  std::vector<double> kll = std::vector<double>(3, -7);
+  double h1 = -7, h2 = -7, rho1 = -7, rho2 = -7, rhom1 = -7, rhom2 = -7, mw1 = -7, mw2 = -7;
+  double setno = -5;
+  int64_t status = 0, stream = 0;
+  std::array<double, 17> w{};
+
+  void call(int64_t icall) {
+    GPLLLE(&t, &p, x1.data(), &n, x2.data(), &n, &beta1, &beta2, kll.data(), &nk, &h1, &h2, &rho1,
+           &rho2, &rhom1, &rhom2, &mw1, &mw2, &setno, nullptr, nullptr, &status, &stream, w.data(),
+           nullptr, &icall);
+  }
+  bool ok() const { return status == 1 || status == 2; }
+  std::vector<double> outputs() const {
+    std::vector<double> all = {beta1, beta2, h1, h2, rho1, rho2, rhom1, rhom2, mw1, mw2, setno};
+    for (const auto* v : {&x1, &x2, &kll}) all.insert(all.end(), v->begin(), v->end());
+    all.insert(all.end(), w.begin(), w.end());
+    return all;
+  }
+};
+
+double evaluate_scalar(void (*f)(const double*, const double*, const int64_t*, double*, int64_t*,
+                                 void*, double*, const int64_t*, void*, const int64_t*),
+                       double t, double setno, int64_t liquid) {
+  const int64_t one = 1, value = 0;
+  int64_t status = 0;
+  double result = 0;
+  f(&t, &setno, &liquid, &result, &status, nullptr, nullptr, &one, nullptr, &value);
+  EXPECT_EQ(status, 0);
+  return result;
+}
+
+double liquid_enthalpy(double t, double setno, int64_t liquid, const std::vector<double>& x) {
+  const int64_t one = 1, value = 0, n = static_cast<int64_t>(x.size());
+  int64_t status = 0;
+  double h = 0;
+  GPPLEX(&t, x.data(), &n, &setno, &liquid, &h, &status, nullptr, nullptr, &one, nullptr, &value);
+  EXPECT_EQ(status, 0);
+  return h;
+}
+
+void expect_close(double actual, double expected, double rel, const std::string& what) {
+  EXPECT_NEAR(actual, expected, rel * std::abs(expected)) << what;
+}
+
+class LiquidPair : public lptest::ParamsTest {
+ protected:
+  void SetUp() override {
+    ParamsTest::SetUp();
+    split_record = {};
+    stream_ = props::make_stream(kNames, Method::PengRobinson);
+    comps_ = {1, 2, 3};
+  }
+  void TearDown() override {
+    split_record = {};
+    ParamsTest::TearDown();
+  }
+
+  // The two liquids of the system at t (Celsius): toluene-rich first.
+  props::LiquidSplit split(double t, double p) const {
+    return props::liquid_split(Method::PengRobinson, t + 273.15, p * 1e5, comps_, kLiquid);
+  }
+  SiteLle lle_site(double t) const {
+    SiteLle s;
+    s.stream = stream_;
+    s.t = t;
+    const props::LiquidSplit l = split(t, s.p);
+    s.x1 = l.x1;
+    s.x2 = l.x2;
+    s.beta1 = l.beta;
+    s.beta2 = 1 - l.beta;
+    return s;
+  }
+
+  int64_t stream_ = 0;
+  std::vector<int64_t> comps_;
+};
+
+// The three-phase road: K-values of both liquids against the rigorous ones,
+// and every returned value again from the stored set.
+TEST_F(LiquidPair, ThreePhaseRoad) {
+  Site3 s;
+  s.stream = stream_;
+  const props::LiquidSplit l = split(s.t, s.p);
+  ASSERT_EQ(l.rc, 1);
+  s.x1 = l.x1;
+  s.x2 = l.x2;
+  s.y = {0.2, 0.7, 0.1};
+  s.call(1);
+  ASSERT_TRUE(s.ok()) << s.status;
+  for (int icall : {0, 0}) {
+    s.call(icall);
+    ASSERT_TRUE(s.ok()) << s.status;
+    EXPECT_EQ(s.w[16], 1.0);
+    EXPECT_EQ(s.setno, 1.0);
+    EXPECT_EQ(s.absent1, 0.0);
+    EXPECT_EQ(s.absent2, 0.0);
+    const double t_k = s.t + 273.15, p_pa = s.p * 1e5;
+    const props::KValues r1 =
+        props::rigorous_k_values(Method::PengRobinson, t_k, p_pa, comps_, s.x1, s.y);
+    const props::KValues r2 =
+        props::rigorous_k_values(Method::PengRobinson, t_k, p_pa, comps_, s.x2, s.y);
+    // The sampler caps K at 1e10 (toluene over the water-rich liquid).
+    for (std::size_t i = 0; i < 3; ++i) {
+      expect_close(s.k1[i], std::min(r1.k[i], 1e10), 1e-10, "K1 of " + kNames[i]);
+      expect_close(s.k2[i], std::min(r2.k[i], 1e10), 1e-10, "K2 of " + kNames[i]);
+    }
+    const int64_t n = 3, value = 0;
+    for (int64_t liquid : {1, 2}) {
+      std::vector<double> k(3);
+      int64_t status = 0;
+      GPP0KX(&s.t, &s.p, &s.setno, &liquid, k.data(), &n, &status, nullptr, nullptr, &n, nullptr,
+             &value);
+      EXPECT_EQ(k, liquid == 1 ? s.k1 : s.k2);
+      const double rho = evaluate_scalar(GPPLDX, s.t, s.setno, liquid);
+      expect_close(rho, liquid == 1 ? s.rho1 : s.rho2, 1e-14, "density");
+      const double h = liquid_enthalpy(s.t, s.setno, liquid, liquid == 1 ? s.x1 : s.x2);
+      expect_close(h, liquid == 1 ? s.h1 : s.h2, 1e-13, "enthalpy");
+    }
+    const double rho_rigorous =
+        props::mass_density(Method::PengRobinson, Phase::Liquid, t_k, p_pa, comps_, s.x1);
+    expect_close(s.rho1, rho_rigorous, 1e-9, "liquid-1 density against the rigorous one");
+  }
+  s.call(2);
+  EXPECT_EQ(lp::parameter_set_count(), 0);
+}
+
+// A single liquid on a non-initialising call: the split check gets the share
+// 1 and 0; a split whose returned share lies across 0.5 has its compositions
+// exchanged before they reach the host; the absent liquid is marked.
+TEST_F(LiquidPair, SplitCheckSharesAndExchange) {
+  Site3 s;
+  s.stream = stream_;
+  s.x1 = kLiquid;
+  s.x2 = {0, 0, 0};
+  s.y = {0.2, 0.7, 0.1};
+  s.beta1 = 0.6;
+  s.beta2 = 0.0;
+  s.x2 = kLiquid;
+  s.call(1);
+  ASSERT_TRUE(s.ok());
+  EXPECT_EQ(split_record.beta_in, 1.0);
+  EXPECT_EQ(split_record.rest_in, 0.0);
+
+  split_record.scripted = true;
+  split_record.rc = 1;
+  split_record.beta_out = 0.3;
+  split_record.x1 = {0.95, 0.001, 0.049};
+  split_record.x2 = {0.004, 0.004, 0.992};
+  Site3 r = s;
+  r.beta2 = 0.0;
+  r.x1 = kLiquid;
+  r.call(0);
+  ASSERT_TRUE(r.ok());
+  EXPECT_NEAR(r.x1[0], 0.004, 1e-12) << "liquid 1 stays the majority liquid it was";
+  EXPECT_NEAR(r.x2[0], 0.95, 1e-12);
+
+  // Return code 2: one liquid; the missing liquid 2 is completed and marked.
+  split_record.rc = 2;
+  Site3 q = s;
+  q.x1 = kLiquid;
+  q.call(0);
+  ASSERT_TRUE(q.ok());
+  EXPECT_EQ(q.absent1, 0.0);
+  EXPECT_EQ(q.absent2, 0.1);
+}
+
+// The host's solver exchanges the two liquids between calls: the procedure
+// exchanges them back, says so with status 2, and the distribution
+// coefficients it returns and stores are those of the named liquids.
+TEST_F(LiquidPair, ExchangedLiquidsAreExchangedBack) {
+  SiteLle s = lle_site(40.0);
+  standin::set_option(31, 0, 1.0);
+  s.call(1);
+  ASSERT_TRUE(s.ok());
+  s.call(0);
+  ASSERT_EQ(s.status, 1);
+  const std::vector<double> x1 = s.x1, kll = s.kll;
+
+  standin::set_option(31, 0, 2.0);
+  std::swap(s.x1, s.x2);
+  std::swap(s.beta1, s.beta2);
+  GPIOUT = 2;
+  s.call(0);
+  GPIOUT = 0;
+  ASSERT_TRUE(s.ok());
+  EXPECT_EQ(s.status, 2);
+  EXPECT_TRUE(log.contains("pLLE_par/GPLLLE-W-Liquid phases have flipped."));
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_NEAR(s.x1[i], x1[i], 1e-12);
+    // The sampler keeps a distribution coefficient within 1e-10 .. : its
+    // inverse is capped at 1e10.
+    expect_close(s.kll[i], std::min(kll[i], 1e10), 1e-9, "KLL of " + kNames[i]);
+  }
+  std::vector<double> k(3);
+  const int64_t n = 3, value = 0;
+  int64_t status = 0;
+  GPPKLL(&s.t, &s.setno, k.data(), &n, &status, nullptr, nullptr, &n, nullptr, &value);
+  for (std::size_t i = 0; i < 3; ++i) expect_close(k[i], s.kll[i], 1e-9, "stored KLL");
+
+  // The same option-31 value again: the same decision.
+  std::swap(s.x1, s.x2);
+  std::swap(s.beta1, s.beta2);
+  s.call(0);
+  EXPECT_EQ(s.status, 2);
+  EXPECT_NEAR(s.x1[0], x1[0], 1e-12);
+}
+
+// Two equal liquids at the initialising call that split: liquid 2 becomes the
+// denser, and a second call with the same option-31 value keeps it so.
+TEST_F(LiquidPair, SymmetricLiquidsThatSplitKeepTheDenserAsLiquidTwo) {
+  Site3 s;
+  s.stream = stream_;
+  s.t = 40.0;
+  s.x1 = kLiquid;
+  s.x2 = kLiquid;
+  s.y = {0.2, 0.7, 0.1};
+  s.beta1 = s.beta2 = 0.45;
+  standin::set_option(31, 0, 1.0);
+  s.w[0] = 999.0;  // the ICALL = 1 call is itself initialising
+  GPIOUT = 2;
+  s.call(1);
+  GPIOUT = 0;
+  ASSERT_TRUE(s.ok());
+  EXPECT_TRUE(log.contains("pFlash3_par: Liquid phase split established."));
+  EXPECT_GT(s.rho2, s.rho1) << "liquid 2 is the denser after the split";
+  const std::vector<double> x2 = s.x2;
+
+  s.call(0);
+  ASSERT_TRUE(s.ok());
+  EXPECT_GT(s.rho2, s.rho1);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(s.x2[i], x2[i], 1e-9);
+}
+
+// A temperature sweep across the crossing of the two liquids' densities (the
+// toluene-rich liquid is the denser below about 60 C, water above), the host
+// handing back on each call what it got from the one before. Identification
+// by density keeps the order of the named liquids' densities on every call:
+// the water-rich liquid keeps its name while the order of the densities
+// holds, and is renamed once, where they cross, with status 2. Every call's
+// values are those of its stored set.
+TEST_F(LiquidPair, TemperatureSweepAcrossADensityCrossing) {
+  SiteLle s = lle_site(40.0);
+  double option31 = 1.0;
+  standin::set_option(31, 0, option31);
+  s.call(1);
+  ASSERT_TRUE(s.ok());
+  // The first call finds no liquid remembered (W all 0): liquid 1 is the
+  // lighter, the water-rich liquid at 40 C.
+  const double order = s.rho1 - s.rho2;
+  ASSERT_LT(order, 0.0);
+  ASSERT_GT(s.x1[0], 0.5);
+  bool water_rich_first = s.x1[0] > 0.5;
+  std::vector<double> renamed_at;
+  for (double t = 40.0; t <= 90.0; t += 5.0) {
+    SCOPED_TRACE("T = " + std::to_string(t));
+    standin::set_option(31, 0, option31 += 1.0);
+    s.t = t;
+    s.call(0);
+    ASSERT_TRUE(s.ok());
+    EXPECT_GT((s.rho1 - s.rho2) * order, 0.0) << "the named liquids keep their density order";
+    const bool now_water_rich_first = s.x1[0] > 0.5;
+    if (now_water_rich_first != water_rich_first) {
+      renamed_at.push_back(t);
+      EXPECT_EQ(s.status, 2);
+    } else {
+      EXPECT_EQ(s.status, 1);
+    }
+    water_rich_first = now_water_rich_first;
+    std::vector<double> k(3);
+    const int64_t n = 3, value = 0;
+    int64_t status = 0;
+    GPPKLL(&s.t, &s.setno, k.data(), &n, &status, nullptr, nullptr, &n, nullptr, &value);
+    for (std::size_t i = 0; i < 3; ++i) expect_close(k[i], s.kll[i], 1e-12, "KLL");
+    expect_close(evaluate_scalar(GPPLDX, s.t, s.setno, 1), s.rho1, 1e-14, "rho1");
+    expect_close(evaluate_scalar(GPPLDX, s.t, s.setno, 2), s.rho2, 1e-14, "rho2");
+    expect_close(liquid_enthalpy(s.t, s.setno, 1, s.x1), s.h1, 1e-13, "h1");
+    expect_close(liquid_enthalpy(s.t, s.setno, 2, s.x2), s.h2, 1e-13, "h2");
+  }
+  ASSERT_EQ(renamed_at.size(), 1u) << "renamed once, where the densities cross";
+  EXPECT_GE(renamed_at[0], 55.0);
+  EXPECT_LE(renamed_at[0], 65.0);
+}
+
+// The Part's worked example of the inversion, and the floor that keeps a zero
+// distribution coefficient from storing infinities.
+TEST(LiquidPairInversion, DistributionCoefficientsAreInverted) {
+  lp::FlashModel m(2);
+  m.kll_a = {0.5, 0.0};
+  m.kll_b = {0.01, 0.0};
+  std::vector<double> kll = {1.0, 0.0};
+  lp::invert_distribution(m, kll, 50.0);
+  EXPECT_DOUBLE_EQ(m.kll_a[0], 1.5);
+  EXPECT_DOUBLE_EQ(m.kll_b[0], -0.01);
+  EXPECT_EQ(kll[0], 1.0);
+  EXPECT_DOUBLE_EQ(kll[1], 1e15);
+  EXPECT_TRUE(std::isfinite(m.kll_a[1]));
+  EXPECT_TRUE(std::isfinite(m.kll_b[1]));
+  // The inverted model is the tangent of 1/K at T.
+  lp::FlashModel g(1);
+  g.kll_a = {0.8};
+  g.kll_b = {0.004};
+  std::vector<double> k = {0.8 + 0.004 * 30};
+  const double k0 = k[0];
+  lp::invert_distribution(g, k, 30.0);
+  EXPECT_DOUBLE_EQ(g.kll_a[0] + g.kll_b[0] * 30.0, 1.0 / k0);
+  EXPECT_DOUBLE_EQ(g.kll_b[0], -0.004 / (k0 * k0));
+}
+
+// Liquids of one composition scaled apart (S = 2 by the host's values, equal
+// densities once normalised): the warning is printed at print level 0.
+TEST_F(LiquidPair, EqualDensitiesWarnAtEveryPrintLevel) {
+  SiteLle s = lle_site(40.0);
+  s.x2 = s.x1;
+  for (double& v : s.x2) v *= 1.00002;
+  s.call(1);
+  ASSERT_TRUE(s.ok());
+  EXPECT_EQ(s.status, 2);
+  EXPECT_TRUE(
+      log.contains("pLLE_par/GPLLLE-W-Liquid 1 and Liquid 2 mass densities are equal and "
+                   "both liquid phases are present"));
+}
+
+TEST_F(LiquidPair, RefusedCallsAndAllocationFailures) {
+  SiteLle s = lle_site(40.0);
+  s.n = 3;
+  int64_t nx2 = 2;
+  const std::vector<double> before = s.outputs();
+  GPLLLE(&s.t, &s.p, s.x1.data(), &s.n, s.x2.data(), &nx2, &s.beta1, &s.beta2, s.kll.data(), &s.nk,
+         &s.h1, &s.h2, &s.rho1, &s.rho2, &s.rhom1, &s.rhom2, &s.mw1, &s.mw2, &s.setno, nullptr,
+         nullptr, &s.status, &s.stream, s.w.data(), nullptr, &s.n);
+  EXPECT_EQ(s.status, 4);
+  EXPECT_EQ(s.outputs(), before);
+  ASSERT_FALSE(log.errors().empty());
+  EXPECT_EQ(log.errors().back().rfind("pLLE_par/GPLLLE-F-Every composition needs NX1 = 3", 0), 0u);
+
+  for (int64_t point = 1; point <= 5; ++point) {
+    SCOPED_TRACE("GPLLLE allocation " + std::to_string(point));
+    lp::ReleaseParameterSets();
+    lp::testing::fail_allocation(point, 12);
+    SiteLle f = lle_site(40.0);
+    log.clear();
+    f.call(1);
+    lp::testing::fail_allocation(0);
+    EXPECT_EQ(f.status, 4);
+    ASSERT_EQ(log.errors().size(), 1u);
+    EXPECT_EQ(log.errors()[0], "Allocation  failure: pLLE_par/GPLLLE. System Error Code = 12.\n");
+    EXPECT_EQ(f.kll[0], -7.0);
+  }
+  for (int64_t point = 1; point <= 7; ++point) {
+    SCOPED_TRACE("GPL3PF allocation " + std::to_string(point));
+    lp::ReleaseParameterSets();
+    lp::testing::fail_allocation(point, 12);
+    Site3 f;
+    f.stream = stream_;
+    f.x1 = kLiquid;
+    f.x2 = {0.004, 0.004, 0.992};
+    f.y = {0.2, 0.7, 0.1};
+    log.clear();
+    f.call(1);
+    lp::testing::fail_allocation(0);
+    EXPECT_EQ(f.status, 4);
+    ASSERT_EQ(log.errors().size(), 1u);
+    EXPECT_EQ(log.errors()[0], "Allocation  failure: pFlash3_par. System Error Code = 12.\n");
+    EXPECT_EQ(f.k1[0], -7.0);
+  }
+}
+
+}  // namespace
