@@ -480,7 +480,7 @@ MessageText& MessageText::append(int64_t value) {
 
 MessageText& MessageText::append_real(double value) {
   char digits[32];
-  const int n = std::snprintf(digits, sizeof digits, "%.17g", value);
+  const int n = std::snprintf(digits, sizeof digits, "%.12g", value);
   return append(std::string_view(digits, n > 0 ? static_cast<std::size_t>(n) : 0));
 }
 
