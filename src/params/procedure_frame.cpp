@@ -57,9 +57,12 @@ void ChangeMeasure::compare(double stored, double fresh) {
   if (ratio > value_) value_ = ratio;
 }
 
-void refuse_call(std::string_view model, int64_t* status, std::string_view what) {
+void refuse_call(std::string_view model, int64_t* status, std::string_view what,
+                 std::string_view detail) {
   if (status != nullptr) *status = 4;
-  report_error(model, what);
+  MessageText text(what);
+  text.append(detail);
+  report_error(model, text.view());
 }
 
 bool arguments_present(std::string_view model, int64_t* status,

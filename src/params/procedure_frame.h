@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <initializer_list>
 #include <new>
 #include <span>
@@ -55,8 +56,9 @@ class ChangeMeasure {
 // Composed and printed from fixed storage, and STATUS 4 is set first: these
 // are also the paths out of an exhausted heap.
 
-// Sets STATUS 4 (when there is a STATUS) and prints "<model>-F-<what>".
-void refuse_call(std::string_view model, int64_t* status, std::string_view what);
+// Sets STATUS 4 (when there is a STATUS) and prints "<model>-F-<what><detail>".
+void refuse_call(std::string_view model, int64_t* status, std::string_view what,
+                 std::string_view detail = {});
 
 // False after refusing the call ("Required argument missing") when one of
 // the arguments the call reads or writes has no address.
@@ -84,8 +86,10 @@ void guarded_parameter_call(std::string_view model, int64_t* status, Body&& body
     body();
   } catch (const std::bad_alloc&) {
     refuse_call(model, status, "Out of memory");
+  } catch (const std::exception& e) {
+    refuse_call(model, status, "Unexpected failure: ", e.what());
   } catch (...) {
-    refuse_call(model, status, "Internal failure");
+    refuse_call(model, status, "Unexpected failure");
   }
 }
 

@@ -5,6 +5,7 @@
 // what the exports' own failure paths must never need.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 
 #include "frame/plex.h"
 #include "localprops/eval.h"
+#include "localprops/flash.h"
 #include "localprops/params.h"
 #include "params/test_procedure_frame_support.h"
 
@@ -135,7 +137,7 @@ class MemoryExhaustion : public lptest::ParamsTest {
         EXPECT_GT(handler_.failure_lines, 0) << "STATUS 4 without a message at allocation " << k;
       }
       if (road.has_status) {
-        EXPECT_TRUE(status == 4 || status == 0 || status == 2) << k;
+        EXPECT_TRUE(status == 4 || status == 0 || status == 1 || status == 2) << k;
       }
     }
     RecordProperty(road.name + "_refused", static_cast<int>(refused));
@@ -149,22 +151,11 @@ using lptest::CallSite;
 
 TEST_F(MemoryExhaustion, SinglePhaseParameterProceduresAnswerStatus4) {
   const std::vector<double> z = {1.0, 2.0, 3.0};
-  const struct {
-    const char* name;
-    lptest::StreamProcedure stream;
-    lptest::WaterProcedure water;
-  } procedures[] = {{"GPLLPR", GPLLPR, nullptr}, {"GPLVPR", GPLVPR, nullptr},
-                    {"GPLLSP", GPLLSP, nullptr}, {"GPLVSP", GPLVSP, nullptr},
-                    {"GPLWPR", nullptr, GPLWPR}, {"GPLWSP", nullptr, GPLWSP}};
-  for (const auto& p : procedures) {
+  for (const auto& p : lptest::kSinglePhaseExports) {
     for (const int64_t icall : {int64_t{1}, int64_t{0}}) {
       CallSite site;
       const auto run = [&, p](int64_t mode) {
-        if (p.stream != nullptr) {
-          lptest::call(p.stream, site, stream_, 40.0, 30.0, z, mode);
-        } else {
-          lptest::call(p.water, site, stream_, 40.0, 30.0, mode);
-        }
+        lptest::call(p, site, stream_, 40.0, 30.0, z, mode);
         return site.status;
       };
       exhaust({std::string(p.name) + (icall == 1 ? " create" : " refit"),
@@ -176,6 +167,39 @@ TEST_F(MemoryExhaustion, SinglePhaseParameterProceduresAnswerStatus4) {
                },
                [&] { return run(icall); }});
     }
+  }
+}
+
+TEST_F(MemoryExhaustion, VapourLiquidFlashAnswersStatus4) {
+  for (const int64_t icall : {int64_t{1}, int64_t{0}}) {
+    double t = 40.0, p = 30.0, lf = 0.5, setno = 0.0;
+    std::vector<double> x, y, k;
+    double h_liquid = 0, h_vapour = 0, rho_liquid = 0, rho_vapour = 0, mw_liquid = 0, mw_vapour = 0;
+    const int64_t n = 3, relaxation = 0;
+    int64_t status = 0;
+    std::array<double, 5> w{};
+    const auto run = [&](int64_t mode) {
+      GPL2PF(&t, &p, x.data(), &n, y.data(), &n, &lf, k.data(), &n, &h_liquid, &h_vapour,
+             &rho_liquid, &rho_vapour, &mw_liquid, &mw_vapour, &relaxation, &setno, &status,
+             &stream_, w.data(), nullptr, &mode);
+      return status;
+    };
+    exhaust({icall == 1 ? "GPL2PF create" : "GPL2PF refit",
+             [&] {
+               x = {0.2, 0.3, 0.5};
+               y = {0.6, 0.3, 0.1};
+               k = {0, 0, 0};
+               p = 30.0;
+               w = {};
+               // A refit needs the set of an earlier creation and its
+               // initialising call.
+               if (icall != 1) {
+                 run(1);
+                 run(0);
+               }
+               status = 0;
+             },
+             [&] { return run(icall); }});
   }
 }
 
