@@ -111,9 +111,11 @@ std::vector<const Species*> resolve(std::span<const int64_t> components) {
       throw std::invalid_argument("no component " + std::to_string(c));
     const std::string& id = standin::component(c).id;
     const auto k = static_cast<std::size_t>(c);
-    if (cached.size() <= k) {
-      cached.resize(k + 1, nullptr);
-      cached_ids.resize(k + 1);
+    // Either resize may fail when memory runs out; both sizes are tested so
+    // that a half-done growth is finished on the next call.
+    if (cached.size() <= k || cached_ids.size() <= k) {
+      cached.resize(std::max(cached.size(), k + 1), nullptr);
+      cached_ids.resize(std::max(cached_ids.size(), k + 1));
     }
     if (cached[k] == nullptr || cached_ids[k] != id) {
       const ComponentData* data = find_component(id);

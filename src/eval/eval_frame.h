@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "eval/deriv_view.h"
+#include "frame/arguments.h"
 #include "frame/option_check.h"
 #include "store/parameter_set.h"
 
@@ -84,10 +85,7 @@ inline bool addressable(int64_t nderiv, const Guard& guard) {
 [[gnu::always_inline]] inline bool present(const Procedure& procedure, int64_t* status,
                                            std::initializer_list<const void*> args);
 
-// An array argument of n values: only needed when n > 0.
-inline const void* array_argument(const void* array, const int64_t* n) {
-  return n != nullptr && *n <= 0 ? static_cast<const void*>(n) : array;
-}
+using lp::array_argument;
 
 // What an accepted call asks for.
 struct Work {

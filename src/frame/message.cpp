@@ -480,15 +480,19 @@ MessageText& MessageText::append(int64_t value) {
 
 MessageText& MessageText::append_real(double value) {
   char digits[32];
-  const int n = std::snprintf(digits, sizeof digits, "%.17g", value);
+  const int n = std::snprintf(digits, sizeof digits, "%.12g", value);
   return append(std::string_view(digits, n > 0 ? static_cast<std::size_t>(n) : 0));
 }
 
 void report_allocation_failure(std::string_view tag, int64_t code) {
-  const std::string text = "Allocation  failure: " + std::string(tag) + ". System Error Code = %d.";
+  // Composed in fixed storage: this is the path out of an exhausted heap.
+  MessageText text("Allocation  failure: ");
+  // The tag is the library's own and holds no "%".
+  text.append(tag).append(". System Error Code = %d.");
   const int32_t unit = -1;
   const int32_t value = static_cast<int32_t>(code);
-  SuPrintByRef(&unit, text.c_str(), &value, &value, &value, &value, &value, text.size());
+  SuPrintByRef(&unit, text.view().data(), &value, &value, &value, &value, &value,
+               text.view().size());
 }
 
 namespace printer_testing {

@@ -50,7 +50,7 @@ class MessageText {
   explicit MessageText(std::string_view text) : MessageText() { append(text); }
   MessageText& append(std::string_view text);
   MessageText& append(int64_t value);
-  // A real with every digit it needs to be read back ("%.17g").
+  // A real to twelve significant digits ("%.12g": "nan", "inf", "-273.15").
   MessageText& append_real(double value);
   std::string_view view() const { return {text_.data(), length_}; }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "exports/export.h"
+#include "frame/arguments.h"
 #include "frame/message.h"
 #include "frame/plex.h"
 #include "localprops/host_properties.h"
@@ -164,9 +165,6 @@ bool present(std::string_view name, std::initializer_list<const void*> args) {
   return true;
 }
 
-// An array of n values is only needed when n > 0.
-const void* array_argument(const void* array, const int64_t* n) { return *n > 0 ? array : n; }
-
 bool count_valid(std::string_view name, std::string_view what, const int64_t* n) {
   if (*n >= 0) return true;
   refuse(name, what, *n, true);
@@ -196,14 +194,14 @@ LP_EXPORT void SACHMVRY(const int32_t* mapped, const int64_t* n, const int64_t* 
   if (!count_valid(kName, "Negative number of components: N = ", n)) return;
   const std::size_t nf = extent(n);
   if (!logical(mapped)) {
-    if (!present(kName, {array_argument(reduced, n), array_argument(full, n)})) return;
+    if (!present(kName, {lp::array_argument(reduced, n), lp::array_argument(full, n)})) return;
     std::copy_n(reduced, nf, full);
     return;
   }
   if (!present(kName, {m})) return;
   if (!count_valid(kName, "Negative number of mapped components: M = ", m)) return;
-  if (!present(kName,
-               {array_argument(pos, m), array_argument(reduced, m), array_argument(full, n)})) {
+  if (!present(kName, {lp::array_argument(pos, m), lp::array_argument(reduced, m),
+                       lp::array_argument(full, n)})) {
     return;
   }
   const std::size_t nr = extent(m);
@@ -217,8 +215,9 @@ LP_EXPORT void SACHMBPX(const int64_t* n, const double* x, const int64_t* compon
   try {
     if (!present(kName, {n, m, mapped})) return;
     if (!count_valid(kName, "Negative number of components: N = ", n)) return;
-    if (!present(kName, {array_argument(x, n), array_argument(components, n), array_argument(xr, n),
-                         array_argument(componentsr, n), array_argument(pos, n)})) {
+    if (!present(kName, {lp::array_argument(x, n), lp::array_argument(components, n),
+                         lp::array_argument(xr, n), lp::array_argument(componentsr, n),
+                         lp::array_argument(pos, n)})) {
       return;
     }
     const std::size_t nf = extent(n);

@@ -142,18 +142,10 @@ bool store_flash_call(const FlashCommit& commit, int64_t icall, LocalParameterSe
 void report_flash_failure(std::string_view model, int64_t* status, std::string_view what,
                           std::string_view detail = {});
 
-// No C++ exception may reach the host: whatever escapes becomes STATUS 4.
+// No C++ exception may reach the host: the parameter procedures' one guard.
 template <class Body>
 void guarded_flash_call(std::string_view model, int64_t* status, Body body) {
-  try {
-    body();
-  } catch (const std::bad_alloc&) {
-    report_flash_failure(model, status, "Out of memory");
-  } catch (const std::exception& e) {
-    report_flash_failure(model, status, "Unexpected failure: ", e.what());
-  } catch (...) {
-    report_flash_failure(model, status, "Unexpected failure");
-  }
+  guarded_parameter_call(model, status, body);
 }
 
 }  // namespace lp

@@ -27,9 +27,16 @@ LP_EXPORT void GPL2PF(const double* t, double* p, double* x, const int64_t* nx, 
                       double* setno, int64_t* status, const int64_t* stream, double* w,
                       const void* /*unused*/, const int64_t* icall) {
   lp::guarded_flash_call(lp::kFlash2Model, status, [&] {
+    if (!lp::arguments_present(lp::kFlash2Model, status, {icall, w})) return;
     std::span<double> history(w, kHistoryLength);
     if (*icall == 2) {
       lp::release_gpl2pf(history);
+      return;
+    }
+    if (!lp::accept_parameter_call(lp::kFlash2Model, status,
+                                   {x, nx, y, ny, lf, k, nk, h_liquid, h_vapour, rho_liquid,
+                                    rho_vapour, mw_liquid, mw_vapour, relaxation, setno, stream},
+                                   t, p)) {
       return;
     }
     // The sampler and the set take NX components from both phases, and the

@@ -57,8 +57,55 @@ void ChangeMeasure::compare(double stored, double fresh) {
   if (ratio > value_) value_ = ratio;
 }
 
+void refuse_call(std::string_view model, int64_t* status, std::string_view what,
+                 std::string_view detail) {
+  if (status != nullptr) *status = 4;
+  MessageText text(what);
+  text.append(detail);
+  report_error(model, text.view());
+}
+
+bool arguments_present(std::string_view model, int64_t* status,
+                       std::initializer_list<const void*> args) {
+  for (const void* arg : args) {
+    if (arg == nullptr) {
+      refuse_call(model, status, "Required argument missing");
+      return false;
+    }
+  }
+  return true;
+}
+
+bool state_usable(std::string_view model, int64_t* status, double t, double p) {
+  // isfinite and isgreater never raise the invalid-operation flag, so a host
+  // that traps it sees the refusal rather than a trap.
+  if (!std::isfinite(t) || !std::isgreater(t + 273.15, 0.0)) {
+    MessageText what("Temperature must be finite and above absolute zero (-273.15 C): T = ");
+    what.append_real(t);
+    refuse_call(model, status, what.view());
+    return false;
+  }
+  if (!std::isfinite(p)) {
+    MessageText what("Pressure must be finite: P = ");
+    what.append_real(p);
+    refuse_call(model, status, what.view());
+    return false;
+  }
+  return true;
+}
+
+bool accept_parameter_call(std::string_view model, int64_t* status,
+                           std::initializer_list<const void*> args, const double* t,
+                           const double* p) {
+  if (!arguments_present(model, status, args)) return false;
+  if (!arguments_present(model, status, {status, t, p})) return false;
+  return state_usable(model, status, *t, *p);
+}
+
 void report_error(std::string_view model, std::string_view what) {
-  print_literal(-1, std::string(model) + "-F-" + std::string(what));
+  MessageText text(model);
+  text.append("-F-").append(what);
+  print_literal(-1, text.view());
 }
 
 std::string_view model_name(std::string_view tag) { return tag.substr(0, tag.find('/')); }

@@ -5,6 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
+#include <initializer_list>
+#include <new>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -48,6 +51,48 @@ class ChangeMeasure {
  private:
   double value_ = 0.0;
 };
+
+// ---- what every parameter procedure checks before it samples or stores ----
+//
+// Composed and printed from fixed storage, and STATUS 4 is set first: these
+// are also the paths out of an exhausted heap.
+
+// Sets STATUS 4 (when there is a STATUS) and prints "<model>-F-<what><detail>".
+void refuse_call(std::string_view model, int64_t* status, std::string_view what,
+                 std::string_view detail = {});
+
+// False after refusing the call ("Required argument missing") when one of
+// the arguments the call reads or writes has no address.
+bool arguments_present(std::string_view model, int64_t* status,
+                       std::initializer_list<const void*> args);
+
+// The host's state as a parameter procedure may sample it: T (host scale,
+// degrees Celsius) finite and above absolute zero, P finite. A host's Newton
+// iteration passes anything when it diverges, and a fit at such a state would
+// overwrite a good set with NaN. False after refusing the call with a message
+// that names the value.
+bool state_usable(std::string_view model, int64_t* status, double t, double p);
+
+// Everything a parameter procedure checks once ICALL is known not to be 2:
+// its arguments present, then T and P usable.
+bool accept_parameter_call(std::string_view model, int64_t* status,
+                           std::initializer_list<const void*> args, const double* t,
+                           const double* p);
+
+// No C++ exception may reach the host: whatever escapes becomes STATUS 4 and
+// a message, neither of which can fail.
+template <class Body>
+void guarded_parameter_call(std::string_view model, int64_t* status, Body&& body) noexcept {
+  try {
+    body();
+  } catch (const std::bad_alloc&) {
+    refuse_call(model, status, "Out of memory");
+  } catch (const std::exception& e) {
+    refuse_call(model, status, "Unexpected failure: ", e.what());
+  } catch (...) {
+    refuse_call(model, status, "Unexpected failure");
+  }
+}
 
 // The host's ICALL = 1 creation failed or the call site's W names no set:
 // prints "<model>-F-<what>" as an error.

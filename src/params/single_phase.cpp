@@ -1,26 +1,10 @@
 #include "params/single_phase.h"
 
-#include <exception>
-#include <string>
-
+#include "frame/message.h"
 #include "localprops/host_services.h"
 
 namespace lp {
 namespace {
-
-// No C++ exception may reach the host: whatever escapes becomes STATUS 4.
-template <class Body>
-void guarded(std::string_view tag, int64_t* status, Body body) {
-  try {
-    body();
-  } catch (const std::exception& e) {
-    *status = 4;
-    report_error(model_name(tag), std::string("Internal failure: ") + e.what());
-  } catch (...) {
-    *status = 4;
-    report_error(model_name(tag), "Internal failure");
-  }
-}
 
 // A refit needs the call site's set before anything is sampled, so that a
 // refused call leaves everything as it was.
@@ -59,14 +43,25 @@ void sample_and_commit(const SinglePhaseProcedure& procedure, SalparInput& in, i
 void run_stream_procedure(const SinglePhaseProcedure& procedure, const double* t, const double* p,
                           const double* z, const int64_t* nc, double* setno, int64_t* status,
                           const int64_t* stream, double* w, const int64_t* icall) {
-  guarded(procedure.tag, status, [&] {
+  const std::string_view model = model_name(procedure.tag);
+  guarded_parameter_call(model, status, [&] {
+    if (!arguments_present(model, status, {icall})) return;
     if (*icall == 2) {
       ReleaseParameterSets();
       return;
     }
+    if (!accept_parameter_call(model, status, {nc, setno, stream, w}, t, p)) return;
     if (*nc < 1) {
-      *status = 4;
-      report_error(model_name(procedure.tag), "The stream has no components");
+      refuse_call(model, status, "The stream has no components");
+      return;
+    }
+    if (!arguments_present(model, status, {z})) return;
+    // The host's work slices and the stream's component list hold one word
+    // per flowsheet component; a longer composition would run past them.
+    if (*nc > DMS_NCOMP[0]) {
+      MessageText what("More components than the flowsheet has: NC = ");
+      what.append(*nc).append(", flowsheet components = ").append(DMS_NCOMP[0]);
+      refuse_call(model, status, what.view());
       return;
     }
     if (!refit_target_exists(procedure, *nc, w, *icall, status)) return;
@@ -102,11 +97,14 @@ void run_stream_procedure(const SinglePhaseProcedure& procedure, const double* t
 void run_water_procedure(const SinglePhaseProcedure& procedure, const double* t, const double* p,
                          double* setno, int64_t* status, const int64_t* stream, double* w,
                          const int64_t* icall) {
-  guarded(procedure.tag, status, [&] {
+  const std::string_view model = model_name(procedure.tag);
+  guarded_parameter_call(model, status, [&] {
+    if (!arguments_present(model, status, {icall})) return;
     if (*icall == 2) {
       ReleaseParameterSets();
       return;
     }
+    if (!accept_parameter_call(model, status, {setno, stream, w}, t, p)) return;
     if (!refit_target_exists(procedure, 1, w, *icall, status)) return;
     StreamIndices indices;
     if (!describe_stream(stream, indices, *status)) return;
@@ -121,8 +119,7 @@ void run_water_procedure(const SinglePhaseProcedure& procedure, const double* t,
     // component is sampled in place of the stream's components.
     const int64_t water[1] = {DMS_NCOMP[11]};
     if (water[0] <= 0) {
-      *status = 4;
-      report_error(model_name(procedure.tag), "The flowsheet has no free-water component");
+      refuse_call(model, status, "The flowsheet has no free-water component");
       return;
     }
     SalparInput in;

@@ -64,6 +64,7 @@ void set_valid(Kind kind, Slot& slot, const Context& c) {
     case Kind::value:
       return fill<double>(slot, {1.5});
     case Kind::fractions:
+    case Kind::composition:
       return fill<double>(slot, {0.2, 0.3, 0.5});
     case Kind::output:
     case Kind::deriv:
@@ -71,6 +72,7 @@ void set_valid(Kind kind, Slot& slot, const Context& c) {
       return fill_all<double>(slot, kOutputBefore);
     case Kind::count:
     case Kind::extent:
+    case Kind::shown_count:
       return fill<int64_t>(slot, {kComponents});
     case Kind::set_number:
       return fill<double>(slot, {c.set});
@@ -143,6 +145,11 @@ std::vector<Hostile> hostile_values(Kind kind) {
       values.push_back(missing);
       return values;
     }
+    case Kind::composition:
+      return {{"NaN", first(kNaN), Expect::host_refused},
+              {"+inf", first(kInf), Expect::host_refused},
+              {"-inf", first(-kInf), Expect::host_refused},
+              missing};
     case Kind::value: {
       auto values = non_finite;
       values.push_back(missing_tolerated);
@@ -205,7 +212,11 @@ std::vector<Hostile> hostile_values(Kind kind) {
       // Any ICALL other than 1 and 2 refits, and this call site has no set.
       return {{"INT64_MIN", first(kMin), Expect::refused}, missing};
     case Kind::stream:
-      return {{"no such stream", first<int64_t>(123456), Expect::refused}, missing};
+      return {{"no such stream", first<int64_t>(123456), Expect::host_refused}, missing};
+    case Kind::shown_count:
+      return {{"-1", first<int64_t>(-1), Expect::survives},
+              {"INT64_MAX", first(kMax), Expect::survives},
+              missing};
     case Kind::components:
       return {{"0", first<int64_t>(0), Expect::refused},
               {"-1", first<int64_t>(-1), Expect::refused},
@@ -346,6 +357,12 @@ class HostileCalls : public ParamsTest {
         EXPECT_TRUE(failure_printed());
         EXPECT_TRUE(outputs_untouched(e, args, before));
         break;
+      case Expect::host_refused:
+        if (status) {
+          EXPECT_EQ(*status, 4);
+        }
+        EXPECT_TRUE(outputs_untouched(e, args, before));
+        break;
       case Expect::unchanged:
         if (status) {
           EXPECT_EQ(*status, kStatusBefore);
@@ -366,7 +383,7 @@ class HostileCalls : public ParamsTest {
 };
 
 TEST_F(HostileCalls, EveryExportAnswersEveryHostileArgument) {
-  ASSERT_GE(exports().size(), 40u);
+  ASSERT_GE(exports().size(), 47u);
   std::size_t calls = 0;
   for (const Export& e : exports()) {
     // The valid call itself succeeds.

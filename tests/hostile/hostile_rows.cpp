@@ -153,6 +153,51 @@ std::vector<Export> unit_rows() {
   return rows;
 }
 
+using StreamProcedure = void (*)(const D*, const D*, const D*, const I*, D*, I*, const I*, D*,
+                                 const void*, const I*);
+using WaterProcedure = void (*)(const D*, const D*, D*, I*, const I*, D*, const void*, const I*);
+
+std::vector<Export> parameter_rows() {
+  const std::pair<const char*, StreamProcedure> stream_procedures[] = {
+      {"GPLLPR", GPLLPR}, {"GPLVPR", GPLVPR}, {"GPLLSP", GPLLSP}, {"GPLVSP", GPLVSP}};
+  const std::pair<const char*, WaterProcedure> water_procedures[] = {{"GPLWPR", GPLWPR},
+                                                                     {"GPLWSP", GPLWSP}};
+  std::vector<Export> rows;
+  for (const auto& [name, entry] : stream_procedures) {
+    const StreamProcedure procedure = entry;
+    rows.push_back({name,
+                    {K::temperature, K::pressure, K::composition, K::count, K::setno_out, K::status,
+                     K::stream, K::history, K::reserved, K::param_icall},
+                    [procedure](const Args& a) {
+                      procedure(a.at<D>(0), a.at<D>(1), a.at<D>(2), a.at<I>(3), a.at<D>(4),
+                                a.at<I>(5), a.at<I>(6), a.at<D>(7), a.at<void>(8), a.at<I>(9));
+                    }});
+  }
+  for (const auto& [name, entry] : water_procedures) {
+    const WaterProcedure procedure = entry;
+    rows.push_back({name,
+                    {K::temperature, K::pressure, K::setno_out, K::status, K::stream, K::history,
+                     K::reserved, K::param_icall},
+                    [procedure](const Args& a) {
+                      procedure(a.at<D>(0), a.at<D>(1), a.at<D>(2), a.at<I>(3), a.at<I>(4),
+                                a.at<D>(5), a.at<void>(6), a.at<I>(7));
+                    }});
+  }
+  rows.push_back(
+      {"GPL2PF",
+       {K::temperature, K::pressure, K::composition, K::count,      K::composition, K::count,
+        K::real,        K::output,   K::shown_count, K::output,     K::output,      K::output,
+        K::output,      K::output,   K::output,      K::relaxation, K::setno_out,   K::status,
+        K::stream,      K::history,  K::reserved,    K::param_icall},
+       [](const Args& a) {
+         GPL2PF(a.at<D>(0), a.at<D>(1), a.at<D>(2), a.at<I>(3), a.at<D>(4), a.at<I>(5), a.at<D>(6),
+                a.at<D>(7), a.at<I>(8), a.at<D>(9), a.at<D>(10), a.at<D>(11), a.at<D>(12),
+                a.at<D>(13), a.at<D>(14), a.at<I>(15), a.at<D>(16), a.at<I>(17), a.at<I>(18),
+                a.at<D>(19), a.at<void>(20), a.at<I>(21));
+       }});
+  return rows;
+}
+
 std::vector<Export> startup_rows() {
   return {
       {"QDInitialize", {K::init_block}, [](const Args& a) { QDInitialize(a.at<void>(0)); }},
@@ -168,8 +213,8 @@ std::vector<Export> startup_rows() {
 const std::vector<Export>& exports() {
   static const std::vector<Export> all = [] {
     std::vector<Export> rows;
-    for (auto part :
-         {evaluation_rows, temperature_rows, electrolyte_rows, unit_rows, startup_rows}) {
+    for (auto part : {evaluation_rows, temperature_rows, parameter_rows, electrolyte_rows,
+                      unit_rows, startup_rows}) {
       for (Export& e : part()) rows.push_back(std::move(e));
     }
     return rows;

@@ -19,6 +19,7 @@ enum class Kind {
   pressure,     // host pressure, bar
   real,         // any other real input (a liquid fraction, a value to convert)
   fractions,    // per-component reals, n of them
+  composition,  // a stream composition, which the host normalises (and refuses)
   output,       // a real output or output array
   count,        // a component count the procedure can check (against a set or the flowsheet)
   extent,       // a count the procedure can only trust (the length of the caller's arrays)
@@ -44,14 +45,16 @@ enum class Kind {
   relaxation,   // GPL2PF's relaxation switch
   record,       // a property-method record
   value,        // a value to convert
+  shown_count,  // how many values a print-out shows (clamped, never refused)
   init_block,   // the host's initialisation block
 };
 
 // What a call must do with one hostile value.
 enum class Expect {
-  refused,    // STATUS 4 (when it has one) and a "-F-" message, outputs untouched
-  unchanged,  // the documented answer: nothing done, STATUS untouched, no message
-  survives,   // no crash, and STATUS 4 only with a message
+  refused,       // STATUS 4 (when it has one) and a "-F-" message, outputs untouched
+  host_refused,  // STATUS 4 passed on from the host, which printed its own message
+  unchanged,     // the documented answer: nothing done, STATUS untouched, no message
+  survives,      // no crash, and STATUS 4 only with a message
 };
 
 // One argument's storage: room for 64 reals (the largest array any row

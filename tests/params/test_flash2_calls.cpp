@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -389,6 +390,87 @@ TEST_F(Flash2Calls, PrintOuts) {
   standin::clear_report_lines();
   site_.call(0);
   EXPECT_TRUE(standin::report_lines().empty());
+}
+
+// A diverging host's NaN, infinities or temperatures at or below absolute
+// zero are refused before anything is sampled or stored; the set is kept.
+TEST_F(Flash2Calls, UnusableTemperatureOrPressureIsRefusedAndTheSetKept) {
+  site_.call(1);
+  ASSERT_TRUE(site_.ok());
+  site_.call(0);
+  ASSERT_TRUE(site_.ok());
+  const lp::LocalParameterSet good = *lp::find_parameter_set(1.0);
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double t, p;
+    const char* named;
+  } states[] = {{kNaN, 3.0, "T = nan"},        {inf, 3.0, "T = inf"},     {-inf, 3.0, "T = -inf"},
+                {-273.15, 3.0, "T = -273.15"}, {-300.0, 3.0, "T = -300"}, {60.0, kNaN, "P = nan"},
+                {60.0, inf, "P = inf"},        {60.0, -inf, "P = -inf"}};
+  for (const auto& state : states) {
+    for (const int64_t icall : {int64_t{0}, int64_t{1}}) {
+      SCOPED_TRACE(std::string(state.named) + " ICALL " + std::to_string(icall));
+      Site bad = site_;
+      bad.t = state.t;
+      bad.p = state.p;
+      bad.status = 0;
+      capture_.messages.clear();
+      Outputs before = outputs(bad);
+      bad.call(icall);
+      // P may be NaN, which equals nothing: compared by its bits.
+      EXPECT_EQ(std::bit_cast<uint64_t>(bad.p), std::bit_cast<uint64_t>(before.p));
+      before.p = bad.p = 0.0;
+      EXPECT_EQ(bad.status, 4);
+      ASSERT_EQ(errors().size(), 1u);
+      EXPECT_NE(errors()[0].find(state.named), std::string::npos) << errors()[0];
+      EXPECT_TRUE(outputs(bad) == before) << "outputs untouched";
+      bad.p = state.p;
+      EXPECT_EQ(lp::parameter_set_count(), 1);
+      const lp::LocalParameterSet& kept = *lp::find_parameter_set(1.0);
+      for (int c = 0; c < lp::kComponentCount; ++c) {
+        ASSERT_EQ(kept.components[c].has_value(), good.components[c].has_value());
+        if (!good.components[c]) continue;
+        const lp::CoefficientArray& a = *kept.components[c];
+        const lp::CoefficientArray& b = *good.components[c];
+        for (int64_t L = 1; L <= b.phases(); ++L)
+          for (int64_t k = 1; k <= b.coefficients(); ++k)
+            for (int64_t i = 1; i <= b.components(); ++i) EXPECT_EQ(a(L, i, k), b(L, i, k));
+      }
+    }
+  }
+}
+
+// Missing arguments are refused as the evaluation procedures refuse them.
+TEST_F(Flash2Calls, MissingArgumentsAreRefused) {
+  for (int missing = 0; missing < 22; ++missing) {
+    if (missing == 20) continue;  // the argument that is not read
+    SCOPED_TRACE("argument " + std::to_string(missing + 1));
+    Site s = site_;
+    capture_.messages.clear();
+    const int64_t icall = 1;
+    std::array<void*, 22> a = {&s.t,          &s.p,
+                               s.x.data(),    &s.nx,
+                               s.y.data(),    &s.ny,
+                               &s.lf,         s.k.data(),
+                               &s.nk,         &s.h_liquid,
+                               &s.h_vapour,   &s.rho_liquid,
+                               &s.rho_vapour, &s.mw_liquid,
+                               &s.mw_vapour,  &s.relaxation,
+                               &s.setno,      &s.status,
+                               &s.stream,     s.w.data(),
+                               nullptr,       const_cast<int64_t*>(&icall)};
+    a[static_cast<std::size_t>(missing)] = nullptr;
+    const auto d = [&](int i) { return static_cast<double*>(a[static_cast<std::size_t>(i)]); };
+    const auto n = [&](int i) { return static_cast<int64_t*>(a[static_cast<std::size_t>(i)]); };
+    GPL2PF(d(0), d(1), d(2), n(3), d(4), n(5), d(6), d(7), n(8), d(9), d(10), d(11), d(12), d(13),
+           d(14), n(15), d(16), n(17), n(18), d(19), nullptr, n(21));
+    if (missing != 17) {
+      EXPECT_EQ(s.status, 4);
+    }
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_EQ(errors()[0], "pFlash2_par-F-Required argument missing");
+    EXPECT_EQ(lp::parameter_set_count(), 0);
+  }
 }
 
 }  // namespace

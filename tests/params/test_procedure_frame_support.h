@@ -87,6 +87,26 @@ inline void call(WaterProcedure procedure, CallSite& site, int64_t stream, doubl
   procedure(&t_c, &p_bar, &site.setno, &site.status, &stream, site.w.data(), nullptr, &icall);
 }
 
+// The six single-phase procedures by name, for tests that run all of them.
+struct SinglePhaseExport {
+  const char* name;
+  StreamProcedure stream;  // null for the free-water procedures
+  WaterProcedure water;    // null for the others
+};
+inline constexpr SinglePhaseExport kSinglePhaseExports[] = {
+    {"GPLLPR", GPLLPR, nullptr}, {"GPLVPR", GPLVPR, nullptr}, {"GPLLSP", GPLLSP, nullptr},
+    {"GPLVSP", GPLVSP, nullptr}, {"GPLWPR", nullptr, GPLWPR}, {"GPLWSP", nullptr, GPLWSP}};
+
+// Calls either kind; the free-water procedures take no composition.
+inline void call(const SinglePhaseExport& e, CallSite& site, int64_t stream, double t_c,
+                 double p_bar, const std::vector<double>& z, int64_t icall) {
+  if (e.stream != nullptr) {
+    call(e.stream, site, stream, t_c, p_bar, z, icall);
+  } else {
+    call(e.water, site, stream, t_c, p_bar, icall);
+  }
+}
+
 class ParamsTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -326,6 +328,81 @@ TEST_F(SinglePhaseTest, IdealGasVolumeAndEntropyInHostUnits) {
               s_ideal - r * std::log(p_fit / props::kReferencePressure) -
                   r * secant * std::log(1e5 / p_fit),
               1e-6);
+}
+
+// A diverging host passes NaN, infinities or temperatures at or below
+// absolute zero; fitted there, a refit would overwrite a good set with NaN.
+// Refused before anything is sampled or stored, with the value named.
+TEST_F(SinglePhaseTest, UnusableTemperatureOrPressureIsRefusedAndTheSetKept) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double t, p;
+    const char* named;
+  } states[] = {{nan, 30.0, "T = nan"},     {inf, 30.0, "T = inf"},
+                {-inf, 30.0, "T = -inf"},   {-273.15, 30.0, "T = -273.15"},
+                {-500.0, 30.0, "T = -500"}, {40.0, nan, "P = nan"},
+                {40.0, inf, "P = inf"},     {40.0, -inf, "P = -inf"}};
+  for (const Procedure& p : procedures()) {
+    lp::ReleaseParameterSets();
+    CallSite site;
+    run(p, site, 40.0, 30.0, 1);
+    ASSERT_EQ(site.status, 0) << p.tag;
+    const std::vector<double> good = stored(p, 1.0);
+    for (const auto& s : states) {
+      SCOPED_TRACE(std::string(p.tag) + " " + s.named);
+      for (const int64_t icall : {int64_t{0}, int64_t{1}}) {
+        log.clear();
+        site.status = 0;
+        site.setno = 77.0;
+        run(p, site, s.t, s.p, icall);
+        EXPECT_EQ(site.status, 4);
+        EXPECT_EQ(site.setno, 77.0);
+        EXPECT_TRUE(log.contains(s.named)) << (log.messages.empty() ? "" : log.messages[0]);
+        EXPECT_EQ(lp::parameter_set_count(), 1) << "no set created";
+        EXPECT_EQ(stored(p, 1.0), good) << "the set stays as it was";
+      }
+    }
+  }
+}
+
+// Missing arguments are refused as the evaluation procedures refuse them.
+TEST_F(SinglePhaseTest, MissingArgumentsAreRefused) {
+  for (const Procedure& p : procedures()) {
+    const std::size_t count = p.stream != nullptr ? 10 : 8;
+    for (std::size_t missing = 0; missing < count; ++missing) {
+      // The argument that is not read may be absent.
+      if (missing == count - 2) continue;
+      SCOPED_TRACE(std::string(p.tag) + " argument " + std::to_string(missing + 1));
+      lp::ReleaseParameterSets();
+      log.clear();
+      CallSite site;
+      const double t = 40.0, pressure = 30.0;
+      const int64_t nc = static_cast<int64_t>(z_.size()), icall = 1;
+      std::array<const void*, 10> a{};
+      if (p.stream != nullptr) {
+        a = {&t,           &pressure, z_.data(),     &nc,     &site.setno,
+             &site.status, &stream_,  site.w.data(), nullptr, &icall};
+      } else {
+        a = {&t, &pressure, &site.setno, &site.status, &stream_, site.w.data(), nullptr, &icall};
+      }
+      a[missing] = nullptr;
+      const auto d = [&](std::size_t i) { return static_cast<const double*>(a[i]); };
+      const auto i64 = [&](std::size_t i) { return static_cast<const int64_t*>(a[i]); };
+      const auto out = [&](std::size_t i) { return const_cast<double*>(d(i)); };
+      const auto st = [&](std::size_t i) { return const_cast<int64_t*>(i64(i)); };
+      if (p.stream != nullptr) {
+        p.stream(d(0), d(1), d(2), i64(3), out(4), st(5), i64(6), out(7), nullptr, i64(9));
+      } else {
+        p.water(d(0), d(1), out(2), st(3), i64(4), out(5), nullptr, i64(7));
+      }
+      if (a[p.stream != nullptr ? 5 : 3] != nullptr) {
+        EXPECT_EQ(site.status, 4);
+      }
+      EXPECT_TRUE(log.contains("-F-Required argument missing"));
+      EXPECT_EQ(lp::parameter_set_count(), 0);
+    }
+  }
 }
 
 }  // namespace
