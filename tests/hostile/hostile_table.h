@@ -45,6 +45,7 @@ enum class Kind {
   record,       // a property-method record
   value,        // a value to convert
   init_block,   // the host's initialisation block
+  selector,     // an integer choice in which every value has a meaning (GPLAWS's MODE)
 };
 
 // What a call must do with one hostile value.
