@@ -59,8 +59,9 @@ int64_t RegisterDummyOptionsHandler(void* handler);
  *   any other MODE (1 set up, 99, 0, ...): allocates the block, or grows it
  *           when N exceeds the N it was allocated for, or locates it.
  * The indices hold until the next call (the host may move its blocks between
- * calls). When no block can be had (the host refuses the allocation, N < 0)
- * I1..I23 are all 0 and an error is printed. */
+ * calls). When the host refuses the block, I1..I23 are all 0 and an
+ * allocation failure is printed; N < 0 or a missing argument is refused with
+ * an error, nothing done and I1..I23 as they were. */
 void GPLAWS(const int64_t* N, int64_t* I1, int64_t* I2, int64_t* I3, int64_t* I4, int64_t* I5,
             int64_t* I6, int64_t* I7, int64_t* I8, int64_t* I9, int64_t* I10, int64_t* I11,
             int64_t* I12, int64_t* I13, int64_t* I14, int64_t* I15, int64_t* I16, int64_t* I17,

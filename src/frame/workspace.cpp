@@ -70,28 +70,29 @@ int64_t block_for(int64_t n) {
 
 }  // namespace
 
-void workspace_vectors(int64_t n, int64_t mode, WorkspaceIndices& indices) {
+bool workspace_vectors(int64_t n, int64_t mode, WorkspaceIndices& indices) {
+  if (n < 0) {
+    print_message(-1, "GPLAWS-F-Negative vector length; nothing done.");
+    return false;
+  }
   int64_t size = 0;
-  const bool representable = n >= 0 && !__builtin_mul_overflow(n, kWorkspaceBlockVectors, &size);
+  const bool representable = !__builtin_mul_overflow(n, kWorkspaceBlockVectors, &size);
   if (representable) g_workspace.size = size;
   if (mode == kWorkspaceRelease) {
     release();
     spread(indices[0], n, indices);
-    return;
+    return true;
   }
   // Nothing is handed out until a block is had; the indices are settled
   // before anything is printed, since printing may fail.
   indices.fill(0);
-  if (n < 0) {
-    print_message(-1, "GPLAWS-F-Negative vector length; no work space handed out.");
-    return;
-  }
   if (!representable) {
     report_allocation_failure("GPLAWS", ENOMEM);
-    return;
+    return true;
   }
   const int64_t first = block_for(n);
   if (first != 0) spread(first, n, indices);
+  return true;
 }
 
 namespace workspace_testing {
@@ -112,16 +113,19 @@ LP_EXPORT void GPLAWS(const int64_t* N, int64_t* I1, int64_t* I2, int64_t* I3, i
   bool complete = N != nullptr && MODE != nullptr;
   for (int64_t* p : out) complete = complete && p != nullptr;
   lp::WorkspaceIndices indices{};
+  bool settled = false;
   try {
     if (!complete) {
       lp::print_message(-1, "GPLAWS-F-An argument is missing; nothing done.");
       return;
     }
     indices[0] = *I1;  // mode 2 keeps the caller's I1 and spreads from it
-    lp::workspace_vectors(*N, *MODE, indices);
+    // N < 0 is refused with the caller's indices kept; otherwise the indices
+    // are settled before anything is printed, and only printing can throw.
+    settled = *N >= 0;
+    settled = lp::workspace_vectors(*N, *MODE, indices);
   } catch (...) {
-    // Only printing a failure can throw, and the indices are settled by then.
   }
-  if (complete)
+  if (settled)
     for (std::size_t k = 0; k < indices.size(); ++k) *out[k] = indices[k];
 }

@@ -16,11 +16,12 @@ using WorkspaceIndices = std::array<int64_t, kWorkspaceVectors>;
 
 // Mode 2 releases the block; indices[0] is then the caller's and the others
 // follow from it.  Any other mode returns the block's 23 vectors of n reals,
-// allocating or growing the block so that it always holds 25 n reals.  When
-// no block can be had (the host refuses, n < 0), every index is 0 and a
-// message says why.  Indices are valid until the next call: the host may move
-// its blocks between calls.
-void workspace_vectors(int64_t n, int64_t mode, WorkspaceIndices& indices);
+// allocating or growing the block so that it always holds 25 n reals; when
+// the host refuses the block, every index is 0 and an allocation failure is
+// printed.  Indices are valid until the next call: the host may move its
+// blocks between calls.  Returns false, with an error printed and nothing
+// done, for n < 0: the indices are then not to be handed out.
+bool workspace_vectors(int64_t n, int64_t mode, WorkspaceIndices& indices);
 
 namespace workspace_testing {
 struct State {

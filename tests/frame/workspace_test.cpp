@@ -242,9 +242,18 @@ TEST_F(WorkspaceTest, FailedAllocationHandsOutNothingAndLeaksNothing) {
 }
 
 TEST_F(WorkspaceTest, BadArgumentsHandOutNothing) {
-  const Indices negative = gplaws(-3, 1, 555);
-  EXPECT_EQ(negative, Indices{});
-  EXPECT_TRUE(printed("GPLAWS-F-Negative vector length"));
+  // N < 0 in any mode: refused, nothing done, the caller's indices as they were.
+  gplaws(4, 1);
+  for (const int64_t mode : {1, 2, 99}) {
+    printed_.lines.clear();
+    const Indices negative = gplaws(-3, mode, 555);
+    EXPECT_EQ(negative[0], 555);
+    EXPECT_EQ(negative[1], 0);
+    EXPECT_TRUE(printed("GPLAWS-F-Negative vector length"));
+    EXPECT_TRUE(state().allocated);
+    EXPECT_EQ(state().capacity, 4);
+  }
+  gplaws(4, 2);
   EXPECT_EQ(standin::dms_blocks_in_use(), 0);
 
   // 25 N beyond the integers: an allocation that cannot be made.

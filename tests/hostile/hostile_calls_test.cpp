@@ -110,6 +110,8 @@ void set_valid(Kind kind, Slot& slot, const Context& c) {
       return;
     case Kind::relaxation:
       return fill<int64_t>(slot, {0});
+    case Kind::selector:
+      return fill<int64_t>(slot, {1});
     case Kind::record:
       slot.address = c.record;
       return;
@@ -247,6 +249,10 @@ std::vector<Hostile> hostile_values(Kind kind) {
     case Kind::logical_out:
     case Kind::relaxation:
       return {missing};
+    case Kind::selector:
+      return {{"INT64_MIN", first(kMin), Expect::survives},
+              {"INT64_MAX", first(kMax), Expect::survives},
+              missing};
     case Kind::status:
     case Kind::name:
     case Kind::record:

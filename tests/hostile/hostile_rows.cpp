@@ -208,13 +208,26 @@ std::vector<Export> startup_rows() {
   };
 }
 
+std::vector<Export> workspace_rows() {
+  std::vector<Kind> kinds(25, K::int_out);
+  kinds.front() = K::extent;
+  kinds.back() = K::selector;
+  return {{"GPLAWS", kinds, [](const Args& a) {
+             GPLAWS(a.at<I>(0), a.at<I>(1), a.at<I>(2), a.at<I>(3), a.at<I>(4), a.at<I>(5),
+                    a.at<I>(6), a.at<I>(7), a.at<I>(8), a.at<I>(9), a.at<I>(10), a.at<I>(11),
+                    a.at<I>(12), a.at<I>(13), a.at<I>(14), a.at<I>(15), a.at<I>(16), a.at<I>(17),
+                    a.at<I>(18), a.at<I>(19), a.at<I>(20), a.at<I>(21), a.at<I>(22), a.at<I>(23),
+                    a.at<I>(24));
+           }}};
+}
+
 }  // namespace
 
 const std::vector<Export>& exports() {
   static const std::vector<Export> all = [] {
     std::vector<Export> rows;
     for (auto part : {evaluation_rows, temperature_rows, parameter_rows, electrolyte_rows,
-                      unit_rows, startup_rows}) {
+                      unit_rows, startup_rows, workspace_rows}) {
       for (Export& e : part()) rows.push_back(std::move(e));
     }
     return rows;

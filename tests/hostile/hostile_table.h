@@ -47,6 +47,7 @@ enum class Kind {
   value,        // a value to convert
   shown_count,  // how many values a print-out shows (clamped, never refused)
   init_block,   // the host's initialisation block
+  selector,     // an integer choice in which every value has a meaning (GPLAWS's MODE)
 };
 
 // What a call must do with one hostile value.
