@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs when any is missing. Sourced by
 # tools/demo.sh and tools/test.sh.
-lp_packages=(cmake ninja-build g++ clang clang-format libgtest-dev libbenchmark-dev binutils)
+lp_packages=(cmake ninja-build g++ clang clang-format libgtest-dev libbenchmark-dev libeigen3-dev binutils)
 lp_missing=()
 for pkg in "${lp_packages[@]}"; do
   dpkg -s "$pkg" >/dev/null 2>&1 || lp_missing+=("$pkg")
