@@ -1,5 +1,6 @@
 // The demo runs one section per stage of the library's road: start-up and
-// option check, single-phase fits, the vapour-liquid typical road and free water.
+// option check, single-phase fits, the vapour-liquid typical road, free water,
+// two liquids, and a column solved with the local models.
 #pragma once
 
 #include <string>
@@ -15,5 +16,7 @@ int run_typical_road(const std::string& svg_path);
 int run_free_water();
 // Two liquids and a vapour: GPL3PF across a crossing of the liquid densities.
 int run_three_phase();
+// A short run of the reference column host in both modes.
+int run_column();
 
 }  // namespace demo

@@ -1,0 +1,156 @@
+#include "comparison.h"
+
+#include <cstdio>
+#include <exception>
+#include <optional>
+
+#include "flowsheet.h"
+#include "local_properties.h"
+#include "rigorous_properties.h"
+
+namespace column {
+
+std::vector<RefitPolicy> ComparisonOptions::default_policies() {
+  // Refitting every step, first only where a step starts, then also after
+  // each step until no model moves; then coarser and coarser thresholds.
+  return {{true, 0, 0, 0},        {true, 0, 0, 2},       {false, 0.01, 1e-4, 2},
+          {false, 0.05, 5e-4, 2}, {false, 0.2, 2e-3, 2}, {false, 1.0, 1e-2, 2}};
+}
+
+namespace {
+
+bool fail(Comparison& c, const std::string& what, const std::string& error) {
+  c.error = what + ": " + error;
+  return false;
+}
+
+bool run(Comparison& c, const ComparisonOptions& o) {
+  const Design& d = c.design;
+  Flowsheet f;
+  try {
+    f = set_up_flowsheet(d);
+  } catch (const std::exception& e) {
+    return fail(c, "set-up", e.what());
+  }
+  ColumnModel model(d);
+  c.layout = model.layout();
+  model.set_feed(d.z,
+                 rigorous_liquid_enthalpy(f.components, d.feed_t, d.pressure(d.feed_tray), d.z));
+  // Every run starts without a kept Jacobian, so that none inherits another's.
+  NewtonSolver newton;
+
+  RigorousProperties rigorous(f.components);
+  c.v_rigorous = initial_guess(model);
+  newton.forget_jacobian();
+  c.steady_rigorous = solve_rigorous(model, rigorous, newton, c.v_rigorous);
+  if (!c.steady_rigorous.ok) return fail(c, "steady, rigorous mode", c.steady_rigorous.error);
+
+  std::optional<LocalProperties> local;
+  local.emplace(f.stream, d.stages(), d.components());
+  c.v_local = initial_guess(model);
+  newton.forget_jacobian();
+  c.steady_local = solve_local(model, *local, newton, c.v_local, true);
+  if (!c.steady_local.ok) return fail(c, "steady, local mode", c.steady_local.error);
+  c.steady = difference(c.layout, c.v_rigorous, c.v_local);
+  if (!o.run_dynamic) return true;
+
+  const std::vector<double> z = stepped_feed(d, o.feed_shift);
+  const double h_feed =
+      rigorous_liquid_enthalpy(f.components, d.feed_t, d.pressure(d.feed_tray), z);
+  model.set_feed(z, h_feed);
+  newton.forget_jacobian();
+  c.dynamic_rigorous = run_dynamic(model, rigorous, nullptr, newton, c.v_rigorous, o.dynamic);
+  if (!c.dynamic_rigorous.ok) return fail(c, "dynamic, rigorous mode", c.dynamic_rigorous.error);
+
+  for (const RefitPolicy& policy : o.policies) {
+    // Every policy starts from sets fitted at the steady state, as a fresh
+    // run of the host would.
+    model.set_feed(d.z,
+                   rigorous_liquid_enthalpy(f.components, d.feed_t, d.pressure(d.feed_tray), d.z));
+    local.reset();
+    local.emplace(f.stream, d.stages(), d.components());
+    Eigen::VectorXd v = c.v_local;
+    const SolveReport again = solve_local(model, *local, newton, v, true);
+    if (!again.ok) return fail(c, "steady, local mode", again.error);
+    model.set_feed(z, h_feed);
+    newton.forget_jacobian();
+    c.dynamic_local.push_back(run_dynamic(model, *local, &*local, newton, v, o.dynamic, policy));
+    if (!c.dynamic_local.back().ok) {
+      return fail(c, "dynamic, local mode (" + policy.label() + ")", c.dynamic_local.back().error);
+    }
+    c.dynamic_difference.push_back(
+        trajectory_difference(c.layout, c.dynamic_local.back().states, c.dynamic_rigorous.states));
+  }
+  return true;
+}
+
+void print_header() {
+  std::printf("  %-42s %7s %7s %6s %9s %10s %6s %6s %9s %8s\n", "run", "Newton", "factor", "outer",
+              "rigorous", "evaluation", "fits", "moved", "time ms", "speed-up");
+}
+
+void print_row(const std::string& mode, const SolveReport& r, double speed_up) {
+  std::printf(
+      "  %-42s %7d %7d %6d %9lld %10lld %6lld %6lld %9.2f %7.1fx\n", mode.c_str(), r.iterations,
+      r.factorisations, r.outer, static_cast<long long>(r.counters.rigorous_calls),
+      static_cast<long long>(r.counters.evaluation_calls), static_cast<long long>(r.counters.fits),
+      static_cast<long long>(r.counters.moved), r.seconds * 1e3, speed_up);
+}
+
+}  // namespace
+
+Comparison run_comparison(const ComparisonOptions& options) {
+  Comparison c;
+  try {
+    c.design = depropaniser(options.components, options.trays);
+  } catch (const std::exception& e) {
+    c.error = e.what();
+    return c;
+  }
+  c.ok = run(c, options);
+  return c;
+}
+
+void print_comparison(const Comparison& c, const ComparisonOptions& o) {
+  const Design& d = c.design;
+  std::printf(
+      "  Depropaniser: %d components (Peng-Robinson), total condenser, %d trays, reboiler;\n"
+      "  feed %.0f kmol/h liquid at %.0f C on tray %d, %.1f bar at the top, reflux ratio %.1f,\n"
+      "  distillate %.2f kmol/h; %d unknowns.\n",
+      d.components(), d.trays, d.feed_rate, d.feed_t, d.feed_tray, d.p_top, d.reflux_ratio,
+      d.distillate, c.layout.size());
+  if (!c.error.empty()) {
+    std::printf("  FAILED: %s\n", c.error.c_str());
+    return;
+  }
+  std::printf("\n");
+  print_header();
+  print_row("steady, rigorous", c.steady_rigorous, 1.0);
+  print_row("steady, local", c.steady_local, c.steady_rigorous.seconds / c.steady_local.seconds);
+  std::printf("  steady difference: largest |dT| %.2e K, largest |dx| %.2e\n", c.steady.t,
+              c.steady.x);
+  if (c.dynamic_local.empty()) return;
+  std::printf(
+      "\n  Dynamic: %d implicit-Euler steps of %.3f h after the feed's propane rises by %.3f\n",
+      o.dynamic.steps, o.dynamic.dt, o.feed_shift);
+  std::printf(
+      "  (outer = steps; fits = stage refits, moved = refits that returned a negative set "
+      "number)\n");
+  print_header();
+  const double base = c.dynamic_rigorous.seconds;
+  print_row("dynamic, rigorous", c.dynamic_rigorous, 1.0);
+  for (std::size_t k = 0; k < c.dynamic_local.size(); ++k) {
+    print_row("dynamic, local, " + o.policies[k].label(), c.dynamic_local[k],
+              base / c.dynamic_local[k].seconds);
+  }
+  std::printf("\n  Local trajectory against the rigorous one, over every stage and step:\n");
+  std::printf("  %-42s %12s %12s %10s %9s\n", "refit threshold", "max |dT| K", "max |dx|",
+              "re-solved", "speed-up");
+  for (std::size_t k = 0; k < c.dynamic_local.size(); ++k) {
+    std::printf("  %-42s %12.2e %12.2e %10d %8.1fx\n", o.policies[k].label().c_str(),
+                c.dynamic_difference[k].t, c.dynamic_difference[k].x,
+                c.dynamic_local[k].resolved_steps, base / c.dynamic_local[k].seconds);
+  }
+}
+
+}  // namespace column

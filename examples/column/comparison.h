@@ -1,0 +1,49 @@
+// The whole comparison a host's developer wants to see: the steady column and
+// the dynamic run, each in local and rigorous mode, with what each cost and
+// how far apart the answers are.
+#pragma once
+
+#include <Eigen/Core>
+#include <string>
+#include <vector>
+
+#include "design.h"
+#include "dynamic.h"
+#include "steady.h"
+
+namespace column {
+
+struct ComparisonOptions {
+  int components = 10;
+  int trays = 20;
+  double feed_shift = 0.05;  // mole fraction moved from n-butane to propane
+  DynamicOptions dynamic;
+  std::vector<RefitPolicy> policies = default_policies();
+  bool run_dynamic = true;
+
+  static std::vector<RefitPolicy> default_policies();
+};
+
+struct Comparison {
+  bool ok = false;
+  std::string error;
+  Design design;
+  Layout layout;
+  SolveReport steady_rigorous, steady_local;
+  Eigen::VectorXd v_rigorous, v_local;
+  Difference steady;
+  DynamicReport dynamic_rigorous;
+  std::vector<DynamicReport> dynamic_local;  // one per policy
+  std::vector<Difference> dynamic_difference;
+};
+
+// Sets up the stand-in's flowsheet for the design and runs everything.
+Comparison run_comparison(const ComparisonOptions& options);
+void print_comparison(const Comparison& c, const ComparisonOptions& options);
+// The temperature profile and one dynamic response, local against rigorous;
+// `policy` chooses which local trajectory to draw. False when a file cannot
+// be written.
+bool write_plots(const Comparison& c, const ComparisonOptions& options, const std::string& profile,
+                 const std::string& response, std::size_t policy);
+
+}  // namespace column

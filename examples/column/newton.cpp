@@ -1,0 +1,87 @@
+#include "newton.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace column {
+
+double NewtonSolver::step_fraction(const Layout& a, const Eigen::VectorXd& v,
+                                   const Eigen::VectorXd& dv) const {
+  double lambda = 1.0;
+  for (int j = 0; j < a.stages; ++j) {
+    const double dt = std::abs(dv[a.t(j)]);
+    if (dt > options_.max_temperature_step) {
+      lambda = std::min(lambda, options_.max_temperature_step / dt);
+    }
+    // A flow may at most halve in one step.
+    for (int k : {a.l(j), a.v(j)}) {
+      if (v[k] + dv[k] < 0.5 * v[k]) lambda = std::min(lambda, 0.5 * v[k] / -dv[k]);
+    }
+  }
+  return lambda;
+}
+
+bool NewtonSolver::refactorise(ColumnModel& model, const Eigen::VectorXd& v, NewtonResult& result) {
+  const int size = model.layout().size();
+  model.jacobian(v, entries_);
+  jacobian_.resize(size, size);
+  jacobian_.setFromTriplets(entries_.begin(), entries_.end());
+  if (analysed_size_ != size) {
+    lu_.analyzePattern(jacobian_);
+    analysed_size_ = size;
+  }
+  lu_.factorize(jacobian_);
+  ++result.factorisations;
+  factorised_ = lu_.info() == Eigen::Success;
+  if (!factorised_) result.error = "the column's Jacobian is singular";
+  return factorised_;
+}
+
+NewtonResult NewtonSolver::solve(ColumnModel& model, PropertySource& source, Eigen::VectorXd& v) {
+  const Layout& a = model.layout();
+  NewtonResult result;
+  if (!options_.keep_jacobian || analysed_size_ != a.size()) factorised_ = false;
+  double previous = 0;
+  for (;;) {
+    if (!model.evaluate(source, v, true)) {
+      result.error = source.error();
+      return result;
+    }
+    model.residual(v, r_);
+    result.residual = r_.lpNorm<Eigen::Infinity>();
+    if (!std::isfinite(result.residual)) {
+      result.error = "the column's residuals are not finite";
+      return result;
+    }
+    if (result.residual < options_.tolerance) {
+      result.converged = true;
+      return result;
+    }
+    if (result.iterations == options_.max_iterations) {
+      result.error = "Newton did not converge in " + std::to_string(options_.max_iterations) +
+                     " iterations (largest residual " + std::to_string(result.residual) + ")";
+      return result;
+    }
+    const bool slow = result.iterations > 0 && result.residual > options_.refresh_ratio * previous;
+    if (!factorised_ || slow || !options_.keep_jacobian) {
+      if (!refactorise(model, v, result)) return result;
+    }
+    previous = result.residual;
+    dv_ = lu_.solve(-r_);
+    ++result.iterations;
+    if (!dv_.allFinite()) {
+      result.error = "the Newton step is not finite";
+      return result;
+    }
+    v += step_fraction(a, v, dv_) * dv_;
+    // Mole fractions stay in [0, 1]; the summations pull them back together.
+    for (int j = 0; j < a.stages; ++j) {
+      for (int i = 0; i < a.n; ++i) {
+        v[a.x(j, i)] = std::clamp(v[a.x(j, i)], 0.0, 1.0);
+        v[a.y(j, i)] = std::clamp(v[a.y(j, i)], 0.0, 1.0);
+      }
+    }
+  }
+}
+
+}  // namespace column

@@ -1,0 +1,152 @@
+#include "steady.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "standin/props.h"
+
+namespace column {
+namespace {
+
+constexpr double kKelvin = 273.15;
+
+std::vector<double> wilson(const Design& d, double t, double p) {
+  std::vector<double> k;
+  for (const std::string& id : d.ids) {
+    const standin::props::ComponentData& c = *standin::props::find_component(id);
+    k.push_back(c.pc / (p * 1e5) * std::exp(5.373 * (1 + c.omega) * (1 - c.tc / (t + kKelvin))));
+  }
+  return k;
+}
+
+double wilson_bubble_point(const Design& d, const std::vector<double>& x, double p) {
+  double lo = -150, hi = 400;
+  for (int i = 0; i < 100; ++i) {
+    const double t = 0.5 * (lo + hi);
+    const std::vector<double> k = wilson(d, t, p);
+    double s = 0;
+    for (std::size_t c = 0; c < x.size(); ++c) s += k[c] * x[c];
+    (s > 1 ? hi : lo) = t;
+  }
+  return 0.5 * (lo + hi);
+}
+
+std::vector<double> split(const Design& d, bool top) {
+  std::vector<double> x(d.z.size());
+  double s = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    x[i] = d.z[i] * (d.light[i] == top ? 1.0 : 0.01);
+    s += x[i];
+  }
+  for (double& v : x) v /= s;
+  return x;
+}
+
+}  // namespace
+
+RunMeter::RunMeter(const PropertySource& source)
+    : source_(source), before_(source.counters()), start_(std::chrono::steady_clock::now()) {}
+
+void RunMeter::finish(SolveReport& report) const {
+  report.counters = source_.counters() - before_;
+  report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+}
+
+Eigen::VectorXd initial_guess(const ColumnModel& model) {
+  const Design& d = model.design();
+  const Layout& a = model.layout();
+  const std::vector<double> top = split(d, true), bottom = split(d, false);
+  const int last = a.stages - 1;
+  const double t_top = wilson_bubble_point(d, top, d.pressure(0));
+  const double t_bottom = wilson_bubble_point(d, bottom, d.pressure(last));
+  const double dist = d.distillate, reflux = d.reflux_ratio * dist;
+  Eigen::VectorXd v(a.size());
+  for (int j = 0; j < a.stages; ++j) {
+    const double w = static_cast<double>(j) / last;
+    const double t = (1 - w) * t_top + w * t_bottom;
+    std::vector<double> x(top.size());
+    for (std::size_t i = 0; i < x.size(); ++i) x[i] = (1 - w) * top[i] + w * bottom[i];
+    const std::vector<double> k = wilson(d, t, d.pressure(j));
+    double sy = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) sy += k[i] * x[i];
+    for (int i = 0; i < a.n; ++i) {
+      v[a.x(j, i)] = x[i];
+      v[a.y(j, i)] = k[i] * x[i] / sy;
+    }
+    v[a.t(j)] = t;
+    v[a.l(j)] = j == last ? d.bottoms() : reflux + (j >= d.feed_tray ? d.feed_rate : 0.0);
+    v[a.v(j)] = j == 0 ? dist : reflux + dist;
+  }
+  return v;
+}
+
+SolveReport solve_rigorous(ColumnModel& model, RigorousProperties& source, NewtonSolver& newton,
+                           Eigen::VectorXd& v) {
+  const RunMeter meter(source);
+  SolveReport report;
+  const NewtonResult r = newton.solve(model, source, v);
+  report.ok = r.converged;
+  report.error = r.error;
+  report.iterations = r.iterations;
+  report.factorisations = r.factorisations;
+  report.outer = 1;
+  meter.finish(report);
+  return report;
+}
+
+SolveReport solve_local(ColumnModel& model, LocalProperties& source, NewtonSolver& newton,
+                        Eigen::VectorXd& v, bool create, int max_outer) {
+  const RunMeter meter(source);
+  SolveReport report;
+  const auto finish = [&](bool ok) {
+    report.ok = ok;
+    meter.finish(report);
+    return report;
+  };
+  const Layout& a = model.layout();
+  if (create) {
+    for (int j = 0; j < a.stages; ++j) {
+      if (!source.create(j, model.stage_state(v, j))) {
+        report.error = source.error();
+        return finish(false);
+      }
+    }
+  }
+  while (report.outer < max_outer) {
+    ++report.outer;
+    const NewtonResult r = newton.solve(model, source, v);
+    report.iterations += r.iterations;
+    report.factorisations += r.factorisations;
+    if (!r.converged) {
+      report.error = r.error;
+      return finish(false);
+    }
+    bool any_moved = false;
+    for (int j = 0; j < a.stages; ++j) {
+      bool moved = false;
+      if (!source.refit(j, model.stage_state(v, j), moved)) {
+        report.error = source.error();
+        return finish(false);
+      }
+      any_moved = any_moved || moved;
+    }
+    if (!any_moved) return finish(true);
+  }
+  report.error = "the local models still moved after " + std::to_string(max_outer) + " refits";
+  return finish(false);
+}
+
+Difference difference(const Layout& a, const Eigen::VectorXd& p, const Eigen::VectorXd& q) {
+  Difference d;
+  for (int j = 0; j < a.stages; ++j) {
+    d.t = std::max(d.t, std::abs(p[a.t(j)] - q[a.t(j)]));
+    for (int i = 0; i < a.n; ++i) {
+      d.x = std::max(d.x, std::abs(p[a.x(j, i)] - q[a.x(j, i)]));
+      d.x = std::max(d.x, std::abs(p[a.y(j, i)] - q[a.y(j, i)]));
+    }
+  }
+  return d;
+}
+
+}  // namespace column

@@ -1,0 +1,60 @@
+// Steady state in both modes: the same Newton on the same equations, with the
+// properties from the local models (refitted in an outer loop) or from the
+// rigorous system at every iteration.
+#pragma once
+
+#include <Eigen/Core>
+#include <chrono>
+#include <string>
+
+#include "local_properties.h"
+#include "model.h"
+#include "newton.h"
+#include "rigorous_properties.h"
+
+namespace column {
+
+struct SolveReport {
+  bool ok = false;
+  std::string error;
+  int iterations = 0;  // Newton iterations, all outer iterations together
+  int factorisations = 0;
+  int outer = 0;  // local mode: inner solves, each followed by a refit of every stage
+  Counters counters;
+  double seconds = 0;
+};
+
+// What a run costs: wall time and the source's counters from construction
+// to finish().
+class RunMeter {
+ public:
+  explicit RunMeter(const PropertySource& source);
+  void finish(SolveReport& report) const;
+
+ private:
+  const PropertySource& source_;
+  Counters before_;
+  std::chrono::steady_clock::time_point start_;
+};
+
+// A start a host would make: Wilson K-values, a linear temperature profile
+// between the bubble points of a sharp split, constant molar overflow.
+Eigen::VectorXd initial_guess(const ColumnModel& model);
+
+SolveReport solve_rigorous(ColumnModel& model, RigorousProperties& source, NewtonSolver& newton,
+                           Eigen::VectorXd& v);
+
+// Creates every stage's set at v when `create` is set, then alternates the
+// inner Newton with a refit of every stage at its solution until no set
+// moved (every returned set number positive).
+SolveReport solve_local(ColumnModel& model, LocalProperties& source, NewtonSolver& newton,
+                        Eigen::VectorXd& v, bool create, int max_outer = 40);
+
+// Largest differences between two solutions of the same column.
+struct Difference {
+  double t = 0;  // K
+  double x = 0;  // mole fraction, liquid or vapour
+};
+Difference difference(const Layout& layout, const Eigen::VectorXd& a, const Eigen::VectorXd& b);
+
+}  // namespace column

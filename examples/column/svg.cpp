@@ -1,0 +1,101 @@
+#include "svg.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace column {
+namespace {
+
+constexpr double kWidth = 820, kHeight = 520, kLeft = 80, kRight = 200, kTop = 50, kBottom = 60;
+
+struct Range {
+  double lo = 1e300, hi = -1e300;
+  void widen() {
+    if (hi - lo < 1e-12) lo -= 0.5, hi += 0.5;
+    const double pad = 0.04 * (hi - lo);
+    lo -= pad;
+    hi += pad;
+  }
+};
+
+// A tick step of 1, 2 or 5 times a power of ten, about six ticks per axis.
+double tick_step(const Range& r) {
+  const double raw = (r.hi - r.lo) / 6;
+  const double decade = std::pow(10.0, std::floor(std::log10(raw)));
+  for (double m : {1.0, 2.0, 5.0}) {
+    if (m * decade >= raw) return m * decade;
+  }
+  return 10 * decade;
+}
+
+}  // namespace
+
+bool write_svg(const std::string& path, const Chart& chart) {
+  Range rx, ry;
+  for (const Series& s : chart.series) {
+    for (double v : s.x) rx.lo = std::min(rx.lo, v), rx.hi = std::max(rx.hi, v);
+    for (double v : s.y) ry.lo = std::min(ry.lo, v), ry.hi = std::max(ry.hi, v);
+  }
+  rx.widen();
+  ry.widen();
+  const double w = kWidth - kLeft - kRight, h = kHeight - kTop - kBottom;
+  const auto px = [&](double v) { return kLeft + (v - rx.lo) / (rx.hi - rx.lo) * w; };
+  const auto py = [&](double v) {
+    const double f = (v - ry.lo) / (ry.hi - ry.lo);
+    return kTop + (chart.y_downwards ? f : 1 - f) * h;
+  };
+  std::ostringstream svg;
+  svg.precision(6);
+  svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << kWidth << "\" height=\"" << kHeight
+      << "\" font-family=\"sans-serif\" font-size=\"12\">\n"
+      << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
+      << "<text x=\"" << kLeft << "\" y=\"28\" font-size=\"15\">" << chart.title << "</text>\n";
+  const double sx = tick_step(rx), sy = tick_step(ry);
+  for (double t = std::ceil(rx.lo / sx) * sx; t <= rx.hi; t += sx) {
+    svg << "<line x1=\"" << px(t) << "\" x2=\"" << px(t) << "\" y1=\"" << kTop << "\" y2=\""
+        << kTop + h << "\" stroke=\"#ddd\"/><text x=\"" << px(t) << "\" y=\"" << kTop + h + 18
+        << "\" text-anchor=\"middle\">" << t << "</text>\n";
+  }
+  for (double t = std::ceil(ry.lo / sy) * sy; t <= ry.hi; t += sy) {
+    svg << "<line x1=\"" << kLeft << "\" x2=\"" << kLeft + w << "\" y1=\"" << py(t) << "\" y2=\""
+        << py(t) << "\" stroke=\"#ddd\"/><text x=\"" << kLeft - 8 << "\" y=\"" << py(t) + 4
+        << "\" text-anchor=\"end\">" << t << "</text>\n";
+  }
+  svg << "<rect x=\"" << kLeft << "\" y=\"" << kTop << "\" width=\"" << w << "\" height=\"" << h
+      << "\" fill=\"none\" stroke=\"black\"/>\n"
+      << "<text x=\"" << kLeft + w / 2 << "\" y=\"" << kHeight - 15 << "\" text-anchor=\"middle\">"
+      << chart.x_label << "</text>\n"
+      << "<text x=\"20\" y=\"" << kTop + h / 2 << "\" transform=\"rotate(-90 20 " << kTop + h / 2
+      << ")\" text-anchor=\"middle\">" << chart.y_label << "</text>\n";
+  for (std::size_t k = 0; k < chart.series.size(); ++k) {
+    const Series& s = chart.series[k];
+    const std::size_t count = std::min(s.x.size(), s.y.size());
+    if (s.points) {
+      for (std::size_t i = 0; i < count; ++i) {
+        svg << "<circle cx=\"" << px(s.x[i]) << "\" cy=\"" << py(s.y[i]) << "\" r=\"3\" fill=\""
+            << s.colour << "\"/>\n";
+      }
+    } else {
+      svg << "<polyline fill=\"none\" stroke=\"" << s.colour << "\" stroke-width=\"1.5\" points=\"";
+      for (std::size_t i = 0; i < count; ++i) svg << px(s.x[i]) << "," << py(s.y[i]) << " ";
+      svg << "\"/>\n";
+    }
+    const double ly = kTop + 12 + 18.0 * static_cast<double>(k), lx = kWidth - kRight + 15;
+    if (s.points) {
+      svg << "<circle cx=\"" << lx + 10 << "\" cy=\"" << ly << "\" r=\"3\" fill=\"" << s.colour
+          << "\"/>\n";
+    } else {
+      svg << "<line x1=\"" << lx << "\" x2=\"" << lx + 20 << "\" y1=\"" << ly << "\" y2=\"" << ly
+          << "\" stroke=\"" << s.colour << "\" stroke-width=\"2\"/>\n";
+    }
+    svg << "<text x=\"" << lx + 27 << "\" y=\"" << ly + 4 << "\">" << s.label << "</text>\n";
+  }
+  svg << "</svg>\n";
+  std::ofstream out(path);
+  out << svg.str();
+  return static_cast<bool>(out);
+}
+
+}  // namespace column

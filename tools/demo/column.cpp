@@ -1,0 +1,36 @@
+// The demo's last stage: the library doing its job. A short run of the
+// reference column host (examples/column): the same depropaniser solved
+// steady and through a feed step, with the local models and with the
+// rigorous system, and how far apart the answers are.
+#include <cstdio>
+
+#include "comparison.h"
+#include "localprops/host_services.h"
+#include "messages.h"
+#include "sections.h"
+#include "standin/support.h"
+
+namespace demo {
+
+int run_column() {
+  std::printf(
+      "\n== Stage 4: an equation-oriented column, local models against the rigorous system ==\n");
+  standin::reset();
+  GPIOUT = 0;
+  column::set_messages_quiet(false);
+  column::ComparisonOptions options;
+  options.components = 10;
+  options.trays = 20;
+  options.dynamic.steps = 60;
+  // Refitting every step, and the threshold that keeps the trajectories
+  // within 0.01 K and 1e-5 of the rigorous ones.
+  options.policies = {{true, 0, 0, 2}, {false, 0.01, 1e-4, 2}, {false, 1.0, 1e-2, 2}};
+  const column::Comparison c = column::run_comparison(options);
+  column::print_comparison(c, options);
+  std::printf(
+      "\n  The full run (200 steps, more thresholds, pictures): "
+      "build/release/examples/column/column_host --plots column\n");
+  return c.ok ? 0 : 1;
+}
+
+}  // namespace demo
