@@ -1,9 +1,11 @@
 // The library's exponential and logarithm, and the K-value and mixture
-// entropy loops built on them, in one
-// algorithm with a portable path and paths for AVX2 and AVX-512 chosen when
-// the library loads. Every path performs the same IEEE operations in the same
-// order, fused multiply-adds included (std::fma on the portable path), so a
-// value does not depend on the machine or the path that computed it.
+// entropy loops built on them, in one algorithm with paths for AVX2 and
+// AVX-512 and a portable path, chosen when the library loads. The AVX2 and
+// AVX-512 paths perform the same IEEE operations in the same order, fused
+// multiply-adds included, and so does the scalar reference (lp::simd::exp,
+// lp::simd::log): a value does not depend on which of them computed it. The
+// portable path is for machines without fused multiply-add: the same
+// operations with each fused one as a product and a sum, within 2 ulp.
 #pragma once
 
 #include <cstddef>
@@ -19,15 +21,19 @@ Path active_path();
 // machine cannot run it.
 bool select_path(Path path);
 const char* path_name(Path path);
+// Whether the path rounds each multiply-add once (and so gives the reference
+// bits).
+bool path_fused(Path path);
 
-// e^x within 2 ulp of the correctly rounded value; exp(NaN) is NaN, large
-// arguments give +inf, very negative ones 0 (through the subnormals).
+// e^x within 2 ulp of the correctly rounded value (1 ulp on the fused paths); exp(NaN) is NaN,
+// large arguments give +inf, very negative ones 0 (through the subnormals).
 double exp(double x);
 
 // y_i = exp(x_i); y.size() >= x.size().
 void exp_array(std::span<const double> x, std::span<double> y);
 
-// ln x within 1 ulp of the correctly rounded value (0.52 ulp by design);
+// ln x within 1 ulp of the correctly rounded value on the fused paths (0.52
+// ulp by design), 2 ulp on the portable path;
 // ln 0 = -inf, ln of a negative number or NaN is NaN, ln inf = inf.
 double log(double x);
 

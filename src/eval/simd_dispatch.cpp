@@ -101,6 +101,8 @@ const char* path_name(Path path) {
   return "?";
 }
 
+bool path_fused(Path path) { return path != Path::portable; }
+
 double exp(double x) { return detail::exp_one(x); }
 
 void exp_array(std::span<const double> x, std::span<double> y) {

@@ -321,8 +321,23 @@ void k_loop_of(const KValueLoop& given) {
     return k_loop_special<O, kDerivatives>(given, i);
 }
 
+// At most one vector: straight-line code with few registers, so that the
+// call costs little more than the one block it computes.
+template <class O, bool kDerivatives>
+void k_short(const KValueLoop& loop) {
+  const KConstants<O> kc(loop);
+  const bool done = loop.n == O::W ? k_block<O, kDerivatives, true>(Full<O>{}, loop, 0, kc)
+                                   : k_block<O, kDerivatives, true>(Partial<O>{loop.n}, loop, 0, kc);
+  if (!done) [[unlikely]]
+    k_loop_special<O, kDerivatives>(loop, 0);
+}
+
 template <class O>
 void k_loop(const KValueLoop& loop) {
+  if (loop.n <= O::W) {
+    if (loop.dk_dt != nullptr) return k_short<O, true>(loop);
+    return k_short<O, false>(loop);
+  }
   if (loop.dk_dt != nullptr) {
     k_loop_of<O, true>(loop);
   } else {

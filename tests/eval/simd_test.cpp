@@ -1,7 +1,9 @@
 // The library's exponential and logarithm: within a few ulp of std::exp and
-// std::log over the whole range, the same bits from every path the machine
-// can run, the special values; the K-value and mixture entropy loops
-// identical across paths and lengths.
+// std::log over the whole range on every path the machine can run, the same
+// bits from every path with fused multiply-add (the portable path, for
+// machines without it, rounds each product and sum apart and is held to the
+// accuracy bounds instead), the special values; the K-value and mixture
+// entropy loops identical across the fused paths and lengths.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -32,6 +34,39 @@ std::vector<Path> available_paths() {
   for (Path p : {Path::portable, Path::avx2, Path::avx512})
     if (lp::simd::path_available(p)) paths.push_back(p);
   return paths;
+}
+
+std::vector<Path> fused_paths() {
+  std::vector<Path> paths;
+  for (Path p : available_paths())
+    if (lp::simd::path_fused(p)) paths.push_back(p);
+  return paths;
+}
+
+// Within `ulps` of each other (same sign).
+::testing::AssertionResult within_ulps(double got, double want, int64_t ulps) {
+  if (std::signbit(got) != std::signbit(want))
+    return ::testing::AssertionFailure() << got << " and " << want << " differ in sign";
+  const int64_t d = ulp_distance(std::fabs(got), std::fabs(want));
+  if (d <= ulps) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << got << " is " << d << " ulp from " << want;
+}
+
+// Arrays equal to the bit on a fused path; on the portable one within 2e-14
+// relative: its exponent a + b/T + c·P is rounded apart, which moves K by
+// about |exponent| ulp.
+void expect_path_agrees(Path path, const std::vector<double>& got,
+                        const std::vector<double>& reference) {
+  ASSERT_EQ(got.size(), reference.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    if (lp::simd::path_fused(path)) {
+      ASSERT_EQ(std::bit_cast<uint64_t>(got[i]), std::bit_cast<uint64_t>(reference[i]))
+          << lp::simd::path_name(path) << " element " << i;
+    } else {
+      ASSERT_NEAR(got[i], reference[i], 2e-14 * std::fabs(reference[i]))
+          << "portable element " << i;
+    }
+  }
 }
 
 class Simd : public ::testing::Test {
@@ -71,13 +106,14 @@ TEST_F(Simd, EveryPathStaysWithinTwoUlpOfStdExp) {
   }
 }
 
-// The array function on every path, at every length up to a few vectors (so
-// that tails are covered) and over all of x, gives the scalar function's bits.
+// The array function on every fused path, at every length up to a few vectors
+// (so that tails are covered) and over all of x, gives the scalar function's
+// bits.
 void expect_the_same_bits_on_every_path(const std::vector<double>& x, double (*scalar)(double),
                                         void (*array)(std::span<const double>, std::span<double>)) {
   std::vector<double> reference(x.size());
   for (std::size_t i = 0; i < x.size(); ++i) reference[i] = scalar(x[i]);
-  for (Path path : available_paths()) {
+  for (Path path : fused_paths()) {
     ASSERT_TRUE(lp::simd::select_path(path));
     for (std::size_t n = 1; n <= 33; ++n) {
       std::vector<double> y(n);
@@ -93,7 +129,7 @@ void expect_the_same_bits_on_every_path(const std::vector<double>& x, double (*s
   }
 }
 
-TEST_F(Simd, EveryPathGivesTheSameBits) {
+TEST_F(Simd, EveryFusedPathGivesTheSameBits) {
   expect_the_same_bits_on_every_path(wide_arguments(), lp::simd::exp, lp::simd::exp_array);
 }
 
@@ -106,7 +142,7 @@ TEST_F(Simd, SpecialValues) {
     const std::vector<double> x = {1.0, -1000.0, 1000.0, nan, inf, -inf, 709.8, -746.0, 0.0};
     std::vector<double> y(x.size());
     lp::simd::exp_array(x, y);
-    EXPECT_EQ(y[0], std::exp(1.0));
+    EXPECT_TRUE(within_ulps(y[0], std::exp(1.0), lp::simd::path_fused(path) ? 0 : 2));
     EXPECT_EQ(y[1], 0.0);
     EXPECT_EQ(y[2], inf);
     EXPECT_TRUE(std::isnan(y[3]));
@@ -119,7 +155,7 @@ TEST_F(Simd, SpecialValues) {
   EXPECT_EQ(lp::simd::exp(-745.1332191019411), std::exp(-745.1332191019411));  // smallest subnormal
 }
 
-TEST_F(Simd, KValueLoopIsTheSameOnEveryPath) {
+TEST_F(Simd, KValueLoopIsTheSameOnEveryFusedPath) {
   std::mt19937_64 rng(11);
   std::uniform_real_distribution<double> ua(-2, 14), ub(-5000, 500), uc(-0.01, 0.01);
   const std::size_t n = 37;
@@ -131,7 +167,10 @@ TEST_F(Simd, KValueLoopIsTheSameOnEveryPath) {
   }
   b[5] = -1e6;  // an exponent far below the normal range in one lane
   std::vector<double> k0, dt0, dp0;
-  for (Path path : available_paths()) {
+  // Fused paths first: the reference is theirs.
+  std::vector<Path> paths = fused_paths();
+  if (lp::simd::path_available(Path::portable)) paths.push_back(Path::portable);
+  for (Path path : paths) {
     ASSERT_TRUE(lp::simd::select_path(path));
     for (std::size_t len : {std::size_t{1}, std::size_t{7}, std::size_t{9}, n}) {
       std::vector<double> k(len), dt(len), dp(len), kv(len);
@@ -146,9 +185,9 @@ TEST_F(Simd, KValueLoopIsTheSameOnEveryPath) {
         dt0 = dt;
         dp0 = dp;
       }
-      EXPECT_EQ(k, k0) << lp::simd::path_name(path);
-      EXPECT_EQ(dt, dt0) << lp::simd::path_name(path);
-      EXPECT_EQ(dp, dp0) << lp::simd::path_name(path);
+      expect_path_agrees(path, k, k0);
+      expect_path_agrees(path, dt, dt0);
+      expect_path_agrees(path, dp, dp0);
     }
   }
   EXPECT_EQ(k0[5], 0.0);
@@ -168,7 +207,8 @@ TEST_F(Simd, KValueLoopResumesAtAnOutOfRangeLaneAnywhere) {
     c[i] = uc(rng);
   }
   std::vector<double> k_plain(n), dt_plain(n), dp_plain(n);
-  ASSERT_TRUE(lp::simd::select_path(Path::portable));
+  const std::vector<Path> fused = fused_paths();
+  ASSERT_TRUE(lp::simd::select_path(fused.empty() ? Path::portable : fused.front()));
   lp::k_values_with_derivatives(a, b, c, 301.7, 4.2, k_plain, dt_plain, dp_plain);
   struct Special {
     double a, b, k;
@@ -186,12 +226,13 @@ TEST_F(Simd, KValueLoopResumesAtAnOutOfRangeLaneAnywhere) {
         std::vector<double> k(n), dt(n), dp(n);
         lp::k_values_with_derivatives(aj, bj, c, 301.7, 4.2, k, dt, dp);
         EXPECT_EQ(k[j], special.k) << lp::simd::path_name(path) << " lane " << j;
-        for (std::size_t i = 0; i < n; ++i) {
-          if (i == j) continue;
-          ASSERT_EQ(k[i], k_plain[i]) << lp::simd::path_name(path) << " lane " << j << "/" << i;
-          ASSERT_EQ(dt[i], dt_plain[i]) << lp::simd::path_name(path) << " lane " << j << "/" << i;
-          ASSERT_EQ(dp[i], dp_plain[i]) << lp::simd::path_name(path) << " lane " << j << "/" << i;
-        }
+        std::vector<double> others = k, others_dt = dt, others_dp = dp;
+        others[j] = k_plain[j];
+        others_dt[j] = dt_plain[j];
+        others_dp[j] = dp_plain[j];
+        expect_path_agrees(path, others, k_plain);
+        expect_path_agrees(path, others_dt, dt_plain);
+        expect_path_agrees(path, others_dp, dp_plain);
         if (k0.empty()) k0 = k;
         EXPECT_EQ(std::bit_cast<uint64_t>(k[j]), std::bit_cast<uint64_t>(k0[j]));
       }
@@ -222,10 +263,11 @@ std::vector<double> log_arguments() {
   return x;
 }
 
-TEST_F(Simd, LogOnEveryPathStaysWithinOneUlpOfStdLog) {
+TEST_F(Simd, LogStaysWithinOneUlpOfStdLogOnFusedPathsAndTwoOnThePortableOne) {
   const auto x = log_arguments();
   for (Path path : available_paths()) {
     ASSERT_TRUE(lp::simd::select_path(path));
+    const int64_t bound = lp::simd::path_fused(path) ? 1 : 2;
     std::vector<double> y(x.size());
     lp::simd::log_array(x, y);
     int64_t worst = 0;
@@ -236,14 +278,14 @@ TEST_F(Simd, LogOnEveryPathStaysWithinOneUlpOfStdLog) {
           << lp::simd::path_name(path) << " x=" << x[i];
       const int64_t d = ulp_distance(std::fabs(y[i]), std::fabs(want));
       if (d > worst) worst = d;
-      ASSERT_LE(d, 1) << lp::simd::path_name(path) << " x=" << x[i];
+      ASSERT_LE(d, bound) << lp::simd::path_name(path) << " x=" << x[i];
     }
     RecordProperty(std::string("worst_log_ulp_") + lp::simd::path_name(path),
                    std::to_string(worst));
   }
 }
 
-TEST_F(Simd, LogOnEveryPathGivesTheSameBits) {
+TEST_F(Simd, LogOnEveryFusedPathGivesTheSameBits) {
   expect_the_same_bits_on_every_path(log_arguments(), lp::simd::log, lp::simd::log_array);
 }
 
@@ -262,13 +304,13 @@ TEST_F(Simd, LogSpecialValues) {
     EXPECT_TRUE(std::isnan(y[4]));
     EXPECT_EQ(y[5], inf);
     EXPECT_TRUE(std::isnan(y[6]));
-    EXPECT_EQ(y[7], std::log(0x1p-1074));
-    EXPECT_EQ(y[8], std::log(2.0));
+    EXPECT_TRUE(within_ulps(y[7], std::log(0x1p-1074), lp::simd::path_fused(path) ? 0 : 2));
+    EXPECT_TRUE(within_ulps(y[8], std::log(2.0), lp::simd::path_fused(path) ? 0 : 2));
   }
 }
 
-// The mixture loop against the formula summed in long double, and the same
-// bits on every path, for lengths around the vector widths and with zero,
+// The mixture loop against the formula summed in long double on every path,
+// and the same bits on every fused path, for lengths around the vector widths and with zero,
 // negative and vanishing amounts among the others.
 TEST_F(Simd, MixtureLoopMatchesTheFormulaOnEveryPath) {
   std::mt19937_64 rng(23);
@@ -314,6 +356,7 @@ TEST_F(Simd, MixtureLoopMatchesTheFormulaOnEveryPath) {
         EXPECT_NEAR(m.p_slope, static_cast<double>(ps), 1e-13 * 100);
         for (std::size_t i = 0; i < n; ++i)
           EXPECT_NEAR(got_u[i], static_cast<double>(u[i]), 1e-12 * (1 + std::fabs(got_u[i])));
+        if (!lp::simd::path_fused(path)) continue;
         if (u0.empty()) {
           u0 = got_u;
           m0 = m;
