@@ -23,6 +23,24 @@
 // with its dissolved water and methane, crosses the water-rich one near 60 C.
 // The three-phase and liquid-liquid tests and the demo use this system.
 //
+// The pairs of the ready-made two-liquid systems (standin/systems.h) carry
+// values with a stated origin:
+// - water-propane 0.50 and water-n-heptane 0.50: the constant k_ij that
+//   I. Soreide and C. H. Whitson, "Peng-Robinson predictions for
+//   hydrocarbons, CO2, N2, and H2S with pure water and NaCl brine", Fluid
+//   Phase Equilibria 77 (1992) 217-240, give for water-hydrocarbon pairs in
+//   the non-aqueous phases (fitted to the water content of hydrocarbon
+//   phases; with it the equation leaves practically no hydrocarbon in the
+//   water-rich liquid, which is what that paper's separate aqueous-phase
+//   k_ij corrects and this system does not need).
+// - propane-n-heptane 0: not listed, as for every pair of paraffins here
+//   (the usual Peng-Robinson practice for paraffins of similar size).
+// - water-toluene 0.30: a rounded value, kept because it reproduces the
+//   measured solubility of water in toluene: 2.1e-3 mole fraction at
+//   25 degC and 1 atm against about 2.5e-3 measured (some 0.05 % by mass,
+//   as the IUPAC-NIST Solubility Data Series for hydrocarbons with water
+//   tabulates it).
+//
 // Ionic species and salts are pseudo-components of this system, not data of
 // the table above: real molar weights, a fictitious critical point that makes
 // them practically nonvolatile (vapour pressure below 1e-6 Pa up to 450 K), a
@@ -114,7 +132,7 @@ constexpr std::array kPairs = {
   PairValue{"WATER", "PROPANE", 0.50},  PairValue{"WATER", "N-BUTANE", 0.50},
   PairValue{"WATER", "I-BUTANE", 0.50}, PairValue{"WATER", "N-PENTAN", 0.48},
   PairValue{"WATER", "I-PENTAN", 0.48}, PairValue{"WATER", "N-HEXANE", 0.48},
-  PairValue{"WATER", "N-HEPTAN", 0.48}, PairValue{"WATER", "N-OCTANE", 0.48},
+  PairValue{"WATER", "N-HEPTAN", 0.50}, PairValue{"WATER", "N-OCTANE", 0.48},
   PairValue{"WATER", "N-NONANE", 0.48}, PairValue{"WATER", "N-DECANE", 0.48},
   PairValue{"WATER", "CYC-C6", 0.48},   PairValue{"WATER", "BENZENE", 0.30},
   PairValue{"WATER", "TOLUENE", 0.30},  PairValue{"WATER", "P-XYLENE", 0.30},

@@ -32,12 +32,6 @@ std::vector<double> liquid_ln_phi(Method method, double t, double p, SpeciesSpan
   return std::move(st.ln_phi);
 }
 
-double distance(std::span<const double> a, std::span<const double> b) {
-  double d = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) d += std::fabs(a[i] - b[i]);
-  return d;
-}
-
 struct Stationary {
   bool converged = false;
   double tpd = 0;
@@ -147,7 +141,7 @@ LiquidSplit split(Method method, double t, double p, SpeciesSpan all_species,
   for (auto& w0 : trials) {
     Stationary s = stationary_point(method, t, p, species, d, std::move(w0));
     converged += s.converged ? 1 : 0;
-    if (distance(s.w, z) > kTrivialDistance && s.tpd < best.tpd) best = std::move(s);
+    if (detail::l1_distance(s.w, z) > kTrivialDistance && s.tpd < best.tpd) best = std::move(s);
   }
   out.tangent_plane_min = best.tpd == std::numeric_limits<double>::max() ? 0.0 : best.tpd;
   if (!(best.tpd < kNegativeTpd)) {
@@ -184,7 +178,7 @@ LiquidSplit split(Method method, double t, double p, SpeciesSpan all_species,
     }
     done = change < 1e-10;
   }
-  if (!done || !(beta > 0 && beta < 1) || distance(xa, xb) < kTrivialDistance) {
+  if (!done || !(beta > 0 && beta < 1) || detail::l1_distance(xa, xb) < kTrivialDistance) {
     out.rc = kUndecided;
     return out;
   }
@@ -205,10 +199,7 @@ LiquidSplit split(Method method, double t, double p, SpeciesSpan all_species,
 
 LiquidSplit liquid_split(Method method, double t, double p, std::span<const int64_t> components,
                          std::span<const double> z) {
-  if (!(t > 0) || !(p > 0))
-    throw std::invalid_argument("temperature and pressure must be positive");
-  if (components.size() != z.size() || components.empty())
-    throw std::invalid_argument("composition and component list differ in length");
+  detail::require_state(t, p, components, z);
   const auto species = detail::resolve(components);
   return split(method, t, p, species, z);
 }

@@ -95,6 +95,14 @@ struct IdealGasValues {
 };
 IdealGasValues ideal_gas_values(IdealGasBasis basis, const Species& s, double t);
 
+// The checks of a direct flash call: T and P positive, one fraction per
+// component, at least one component; throws std::invalid_argument.
+void require_state(double t, double p, std::span<const int64_t> components,
+                   std::span<const double> z);
+
+// Sum of absolute differences of two compositions of one length.
+double l1_distance(std::span<const double> a, std::span<const double> b);
+
 // Normalised copy of x; throws std::invalid_argument when the sum is not
 // positive and finite.
 std::vector<double> normalised(std::span<const double> x);

@@ -143,6 +143,20 @@ IdealGasValues ideal_gas_values(IdealGasBasis basis, const Species& s, double t)
   return {h, cp, sv, cp / t};
 }
 
+void require_state(double t, double p, std::span<const int64_t> components,
+                   std::span<const double> z) {
+  if (!(t > 0) || !(p > 0))
+    throw std::invalid_argument("temperature and pressure must be positive");
+  if (components.size() != z.size() || components.empty())
+    throw std::invalid_argument("composition and component list differ in length");
+}
+
+double l1_distance(std::span<const double> a, std::span<const double> b) {
+  double d = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) d += std::fabs(a[i] - b[i]);
+  return d;
+}
+
 std::vector<double> normalised(std::span<const double> x) {
   double sum = 0;
   for (const double v : x) sum += v;

@@ -238,6 +238,23 @@ struct LiquidSplit {
 LiquidSplit liquid_split(Method method, double t, double p, std::span<const int64_t> components,
                          std::span<const double> z);
 
+// Vapour-liquid-liquid flash of a feed z at T, P: the phase fractions and
+// compositions at equal fugacities in every phase present.  Started from
+// Wilson's K-values and the split check of the Wilson liquid, so that it
+// finds a second liquid only where that liquid splits.  Liquid 1 is the
+// larger liquid (as the split check names them); an absent phase has
+// fraction 0 and keeps the composition of its trial phase (x2 all zero when
+// no second liquid was started).  rc 0 converged, 1 not converged.  Throws
+// std::invalid_argument on bad input.
+struct ThreePhaseFlash {
+  int64_t rc = 0;
+  double beta_vapour = 0, beta1 = 0, beta2 = 0;  // mole fractions of the feed
+  std::vector<double> y, x1, x2;
+  int iterations = 0;
+};
+ThreePhaseFlash three_phase_flash(Method method, double t, double p,
+                                  std::span<const int64_t> components, std::span<const double> z);
+
 // Failure messages of the property system ("FLSH_PFLASH-F-..."), also
 // written to standard error.
 const std::vector<std::string>& messages();

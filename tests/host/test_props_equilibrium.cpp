@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host_entry_calls.h"
 #include "localprops/host_properties.h"
 #include "localprops/host_services.h"
 #include "standin/props.h"
@@ -16,6 +17,8 @@
 namespace {
 
 namespace sp = standin::props;
+using host_test::PflashCall;
+using host_test::SplitCall;
 using sp::Method;
 
 // Temperature at which the pure component's bubble pressure is `p`, by
@@ -120,30 +123,6 @@ TEST(PropsPhaseEquilibrium, BubblePointsConvergeToEqualFugacities) {
     }
   }
 }
-
-// The flash entry as the library's wrapper calls it.
-struct PflashCall {
-  int64_t kind = 5;
-  double t = 0, vfrac = 0;
-  std::vector<double> x;
-  std::vector<int64_t> components;
-  int64_t two = 2, g8 = 0, g6 = 0, g11 = 0, s1 = 0;
-  double s2 = 0, tol = 1e-8;
-  std::vector<int64_t> record = std::vector<int64_t>(8, 0);
-  double p = -1;
-  std::vector<double> y;
-  std::vector<double> scratch = std::vector<double>(64, 0.0);
-  int64_t rc = -99;
-
-  void run() {
-    const int64_t n = static_cast<int64_t>(x.size());
-    y.assign(x.size(), -1.0);
-    double* s = scratch.data();
-    FLSH_PFLASH(&kind, &t, &vfrac, x.data(), &n, components.data(), &two, &g8, &s2, &tol,
-                record.data(), &g6, &g11, &s1, s, &p, s + 1, s + 2, s + 3, s + 4, s + 8, s + 12,
-                y.data(), s + 16, s + 20, s + 24, s + 28, s + 32, &rc);
-  }
-};
 
 TEST(PropsPhaseEquilibrium, FlashEntryReturnsBubblePressureOrLeavesOutputsOnFailure) {
   const auto c = sp::register_components({"PROPANE", "N-PENTAN"});
@@ -264,28 +243,6 @@ TEST(PropsLiquidSplit, FindsWaterHydrocarbonSplitsAndKeepsMiscibleLiquidsWhole) 
 }  // namespace
 
 namespace {
-
-// The split check as the three-phase procedures call it: 47 arguments.
-struct SplitCall {
-  std::vector<int64_t> components;
-  std::vector<int64_t> record = std::vector<int64_t>(8, 0);
-  std::vector<double> trial, x1, x2;
-  double t = 300, p = 1e5, beta = 1.0, one_minus_beta = 0.0, sa = 0, sb = 0;
-  int64_t rc = -99;
-
-  void run() {
-    const int64_t n = static_cast<int64_t>(trial.size());
-    x1.assign(trial.size(), -1.0);
-    x2.assign(trial.size(), -1.0);
-    std::vector<std::vector<double>> w(34, std::vector<double>(trial.size(), 0.0));
-    auto s = [&](int k) { return w[static_cast<std::size_t>(k - 1)].data(); };
-    FLSH_LLSHYB(&n, &t, &p, &beta, &one_minus_beta, &rc, components.data(), record.data(),
-                trial.data(), x1.data(), x2.data(), s(1), s(2), s(3), s(4), &sa, s(5), s(6), s(7),
-                s(8), s(9), s(10), s(11), s(12), s(13), s(14), s(15), s(16), s(17), s(18), s(19),
-                s(20), s(21), s(22), s(23), s(24), s(25), s(26), s(27), s(28), s(29), s(30), s(31),
-                s(32), s(33), s(34), &sb);
-  }
-};
 
 TEST(PropsLiquidSplit, SplitCheckEntryAnswersWithReturnCodesAndLeavesOutputsWhenWhole) {
   struct EntryCase {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host_entry_calls.h"
 #include "localprops/host_properties.h"
 #include "localprops/host_services.h"
 #include "standin/props.h"
@@ -16,6 +17,7 @@
 namespace {
 
 namespace sp = standin::props;
+using host_test::MonitorCall;
 using sp::Method;
 using sp::Phase;
 
@@ -28,38 +30,6 @@ void preset_cells() {
   for (double* cells : {XRMON_IGMX, XRBASE_MPVAP, XRBASE_MPLIQ, XRBASE_SPVAP, XRBASE_SPLIQ})
     for (int i = 0; i < 8; ++i) cells[i] = XREXEC_USER[0];
 }
-
-// One monitor call with every output preset to a sentinel.
-struct MonitorCall {
-  Phase phase = Phase::Vapour;
-  double t = 300, p = 1e5;
-  std::vector<double> x;
-  std::vector<int64_t> components;
-  std::vector<int64_t> record = std::vector<int64_t>(8, 0);
-  int64_t diag = 0, base = 0;
-  std::vector<int64_t> flags = {3, 3, 3, 0, 3};
-  static constexpr double kUnset = -12345.0;
-  std::vector<double> phi, dphi;
-  double h = kUnset, s = kUnset, slot4 = kUnset, v = kUnset;
-  double dh = kUnset, ds = kUnset, dslot4 = kUnset, dv = kUnset;
-  int64_t rc = -99;
-
-  void run() {
-    const int64_t n = static_cast<int64_t>(x.size());
-    phi.assign(x.size(), kUnset);
-    dphi.assign(x.size(), kUnset);
-    if (phase == Phase::Vapour) {
-      XRMON_VMTHRM(&t, &p, x.data(), &n, components.data(), record.data(), &diag, &base,
-                   flags.data(), phi.data(), &h, &s, &slot4, &v, dphi.data(), &dh, &ds, &dslot4,
-                   &dv, &rc);
-    } else {
-      const std::vector<double> y(x.size(), 0.0);
-      XRMON_LMTHMY(&t, &p, x.data(), y.data(), &n, components.data(), record.data(), &diag, &base,
-                   flags.data(), phi.data(), &h, &s, &slot4, &v, dphi.data(), &dh, &ds, &dslot4,
-                   &dv, &rc);
-    }
-  }
-};
 
 struct IdealGasCall {
   std::vector<double> h, s, cp, ds;
