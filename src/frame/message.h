@@ -42,10 +42,6 @@ void print_message(int32_t unit, std::string_view text);
 // starting a specifier. The "\n" pairs still break the line.
 void print_literal(int32_t unit, std::string_view text);
 
-// Prints "Allocation  failure: <tag>. System Error Code = <code>." as an error,
-// the house text of every failed allocation. The tag is the caller's constant.
-void report_allocation_failure(std::string_view tag, int64_t code);
-
 // A message composed in fixed storage, for failure paths that must not
 // allocate: appends what fits in 1023 characters and drops the rest.
 class MessageText {
@@ -62,6 +58,10 @@ class MessageText {
   std::array<char, 1024> text_;
   std::size_t length_ = 0;
 };
+
+// Prints "Allocation  failure: <tag>. System Error Code = <code>." as an error,
+// the house text of every failed allocation. The tag is the caller's constant.
+void report_allocation_failure(std::string_view tag, int64_t code);
 
 // The length slot that follows a "%s" or "%c" value in SuPrintByRef: the
 // length itself, carried in the pointer-sized slot as the host passes it.
