@@ -209,15 +209,39 @@ module localprops
       type(c_ptr), value :: HANDLER
     end function RegisterDummyOptionsHandler
 
-    ! Workspace allocator: 23 vectors of N reals in the host's work array DMS_PLEX;
-    ! I(k+1) = I(k) + N. MODE 2 releases the block. The indices hold until the next call.
-    subroutine GPLAWS(N, I1, I2, I3, I4, I5, I6, I7, I8, I9, I10, I11, I12, I13, I14, &
-                      I15, I16, I17, I18, I19, I20, I21, I22, I23, MODE) bind(C, name="GPLAWS")
+    ! ---- workspace allocator ------------------------------------------------------
+
+    ! One block of 25*N reals in the host's work array; I1..I23 the 1-based indices
+    ! of 23 vectors of N reals in it. MODE 2 releases the block, any other MODE
+    ! allocates, grows or locates it. All 0 when no block can be had.
+    subroutine GPLAWS(N, I1, I2, I3, I4, I5, I6, I7, I8, I9, I10, I11, I12, I13, I14, I15, I16, &
+        I17, I18, I19, I20, I21, I22, I23, MODE) &
+        bind(C, name="GPLAWS")
       import :: c_int64_t
       integer(c_int64_t), intent(in) :: N
       integer(c_int64_t), intent(inout) :: I1
-      integer(c_int64_t), intent(out) :: I2, I3, I4, I5, I6, I7, I8, I9, I10, I11, I12, &
-                                         I13, I14, I15, I16, I17, I18, I19, I20, I21, I22, I23
+      integer(c_int64_t), intent(inout) :: I2
+      integer(c_int64_t), intent(inout) :: I3
+      integer(c_int64_t), intent(inout) :: I4
+      integer(c_int64_t), intent(inout) :: I5
+      integer(c_int64_t), intent(inout) :: I6
+      integer(c_int64_t), intent(inout) :: I7
+      integer(c_int64_t), intent(inout) :: I8
+      integer(c_int64_t), intent(inout) :: I9
+      integer(c_int64_t), intent(inout) :: I10
+      integer(c_int64_t), intent(inout) :: I11
+      integer(c_int64_t), intent(inout) :: I12
+      integer(c_int64_t), intent(inout) :: I13
+      integer(c_int64_t), intent(inout) :: I14
+      integer(c_int64_t), intent(inout) :: I15
+      integer(c_int64_t), intent(inout) :: I16
+      integer(c_int64_t), intent(inout) :: I17
+      integer(c_int64_t), intent(inout) :: I18
+      integer(c_int64_t), intent(inout) :: I19
+      integer(c_int64_t), intent(inout) :: I20
+      integer(c_int64_t), intent(inout) :: I21
+      integer(c_int64_t), intent(inout) :: I22
+      integer(c_int64_t), intent(inout) :: I23
       integer(c_int64_t), intent(in) :: MODE
     end subroutine GPLAWS
 
