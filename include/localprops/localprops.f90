@@ -340,6 +340,83 @@ module localprops
       integer(c_int64_t), intent(in) :: ICALL
     end subroutine GPLLWE
 
+    ! Vapour-liquid-liquid flash; W holds twenty reals (set number in W(17)).
+    ! NX2 and NY must equal NX1; NK1, NK2 are not read; UNUSED33 is never read.
+    subroutine GPL3PF(T, P, X1, NX1, X2, NX2, Y, NY, BETA1, BETA2, K1, NK1, K2, NK2, H1, H2, &
+        HV, RHO1, RHO2, RHOM1, RHOM2, RHOMV, MW1, MW2, MWV, RELAXATION, SETNO, ABSENT1, &
+        ABSENT2, STATUS, STREAM, W, UNUSED33, ICALL) bind(C, name="GPL3PF")
+      import :: c_double, c_int64_t, c_ptr
+      real(c_double), intent(in) :: T
+      real(c_double), intent(inout) :: P
+      real(c_double), intent(inout) :: X1(*)
+      integer(c_int64_t), intent(in) :: NX1
+      real(c_double), intent(inout) :: X2(*)
+      integer(c_int64_t), intent(in) :: NX2
+      real(c_double), intent(inout) :: Y(*)
+      integer(c_int64_t), intent(in) :: NY
+      real(c_double), intent(inout) :: BETA1
+      real(c_double), intent(inout) :: BETA2
+      real(c_double), intent(inout) :: K1(*)
+      integer(c_int64_t), intent(in) :: NK1
+      real(c_double), intent(inout) :: K2(*)
+      integer(c_int64_t), intent(in) :: NK2
+      real(c_double), intent(inout) :: H1
+      real(c_double), intent(inout) :: H2
+      real(c_double), intent(inout) :: HV
+      real(c_double), intent(inout) :: RHO1
+      real(c_double), intent(inout) :: RHO2
+      real(c_double), intent(inout) :: RHOM1
+      real(c_double), intent(inout) :: RHOM2
+      real(c_double), intent(inout) :: RHOMV
+      real(c_double), intent(inout) :: MW1
+      real(c_double), intent(inout) :: MW2
+      real(c_double), intent(inout) :: MWV
+      integer(c_int64_t), intent(in) :: RELAXATION
+      real(c_double), intent(inout) :: SETNO
+      real(c_double), intent(inout) :: ABSENT1
+      real(c_double), intent(inout) :: ABSENT2
+      integer(c_int64_t), intent(inout) :: STATUS
+      integer(c_int64_t), intent(in) :: STREAM
+      real(c_double), intent(inout) :: W(*)
+      type(c_ptr), value :: UNUSED33
+      integer(c_int64_t), intent(in) :: ICALL
+    end subroutine GPL3PF
+
+    ! Liquid-liquid equilibrium without vapour; W holds seventeen reals (set
+    ! number in W(17)). NX2 must equal NX1; NK is the length of KLL.
+    ! UNUSED20, UNUSED21 and UNUSED25 are never read (pass c_null_ptr).
+    subroutine GPLLLE(T, P, X1, NX1, X2, NX2, BETA1, BETA2, KLL, NK, H1, H2, RHO1, RHO2, &
+        RHOM1, RHOM2, MW1, MW2, SETNO, UNUSED20, UNUSED21, STATUS, STREAM, W, UNUSED25, ICALL) &
+        bind(C, name="GPLLLE")
+      import :: c_double, c_int64_t, c_ptr
+      real(c_double), intent(in) :: T
+      real(c_double), intent(in) :: P
+      real(c_double), intent(inout) :: X1(*)
+      integer(c_int64_t), intent(in) :: NX1
+      real(c_double), intent(inout) :: X2(*)
+      integer(c_int64_t), intent(in) :: NX2
+      real(c_double), intent(inout) :: BETA1
+      real(c_double), intent(inout) :: BETA2
+      real(c_double), intent(inout) :: KLL(*)
+      integer(c_int64_t), intent(in) :: NK
+      real(c_double), intent(inout) :: H1
+      real(c_double), intent(inout) :: H2
+      real(c_double), intent(inout) :: RHO1
+      real(c_double), intent(inout) :: RHO2
+      real(c_double), intent(inout) :: RHOM1
+      real(c_double), intent(inout) :: RHOM2
+      real(c_double), intent(inout) :: MW1
+      real(c_double), intent(inout) :: MW2
+      real(c_double), intent(inout) :: SETNO
+      type(c_ptr), value :: UNUSED20
+      type(c_ptr), value :: UNUSED21
+      integer(c_int64_t), intent(inout) :: STATUS
+      integer(c_int64_t), intent(in) :: STREAM
+      real(c_double), intent(inout) :: W(*)
+      type(c_ptr), value :: UNUSED25
+      integer(c_int64_t), intent(in) :: ICALL
+    end subroutine GPLLLE
+
     ! FULL(1..N) from REDUCED(1..M) at positions POS(1..M) when MAPPED (a 4-byte
     ! logical, true when bit 0 is set); a plain copy of N values otherwise.
     subroutine SACHMVRY(MAPPED, N, M, POS, REDUCED, FULL) bind(C, name="SACHMVRY")

@@ -56,7 +56,7 @@ extern "C" void FLSH_LLSHYB(const int64_t* n, const double* t, const double* p, 
   if (r.scripted) {
     *rc = r.rc;
     *beta = r.beta_out;
-    for (int64_t i = 0; i < *n; ++i) {
+    for (int64_t i = 0; i < *n && static_cast<std::size_t>(i) < r.x1.size(); ++i) {
       x1[i] = r.x1[static_cast<std::size_t>(i)];
       x2[i] = r.x2[static_cast<std::size_t>(i)];
     }
@@ -269,6 +269,30 @@ TEST_F(LiquidPair, SplitCheckSharesAndExchange) {
   EXPECT_EQ(q.absent2, 0.1);
 }
 
+// Return code 0 from the split check: nothing printed, the liquid stays
+// alone. Return code 2 on GPLLLE: "Single Liquid phase established." at print
+// level 2, and the missing liquid 2 is x1/1.1 renormalised, that is x1.
+TEST_F(LiquidPair, UndecidedAndSingleLiquidSplitChecks) {
+  split_record.scripted = true;
+  split_record.rc = 0;
+  SiteLle s = lle_site(40.0);
+  s.beta1 = 0.7;
+  s.beta2 = 0.0;
+  GPIOUT = 2;
+  s.call(1);
+  ASSERT_TRUE(s.ok());
+  EXPECT_FALSE(log.contains("FLSH_LLSHYB"));
+
+  split_record.rc = 2;
+  log.clear();
+  s.call(0);
+  GPIOUT = 0;
+  ASSERT_TRUE(s.ok());
+  EXPECT_TRUE(log.contains(
+      "pLLE_par/GPLLLE: Single Liquid phase established.(Return code from FLSH_LLSHYB is 2)."));
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(s.x2[i], s.x1[i], 1e-15);
+}
+
 // The host's solver exchanges the two liquids between calls: the procedure
 // exchanges them back, says so with status 2, and the distribution
 // coefficients it returns and stores are those of the named liquids.
@@ -327,6 +351,8 @@ TEST_F(LiquidPair, SymmetricLiquidsThatSplitKeepTheDenserAsLiquidTwo) {
   GPIOUT = 0;
   ASSERT_TRUE(s.ok());
   EXPECT_TRUE(log.contains("pFlash3_par: Liquid phase split established."));
+  EXPECT_TRUE(log.contains("pFlash3_par-W-Liquid phases have flipped around"));
+  EXPECT_EQ(s.status, 2);
   EXPECT_GT(s.rho2, s.rho1) << "liquid 2 is the denser after the split";
   const std::vector<double> x2 = s.x2;
 
