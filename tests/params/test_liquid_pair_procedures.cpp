@@ -229,6 +229,38 @@ TEST_F(LiquidPair, ThreePhaseRoad) {
   EXPECT_EQ(lp::parameter_set_count(), 0);
 }
 
+// An all-liquid stream whose pressure is not given: the initialising call
+// takes the bubble pressure of the overall liquid beta1 x1 + beta2 x2, and
+// fits the vapour model to the flash's incipient vapour, not to the vapour it
+// replaces.
+TEST_F(LiquidPair, AllLiquidStreamGetsTheBubblePoint) {
+  Site3 s;
+  s.stream = stream_;
+  s.t = 40.0;
+  s.p = 0.001234;
+  const props::LiquidSplit l = split(s.t, 3.0);
+  ASSERT_EQ(l.rc, 1);
+  s.x1 = l.x1;
+  s.x2 = l.x2;
+  s.y = {0.0, 0.0, 0.0};  // meaningless for an all-liquid stream
+  s.beta1 = l.beta;
+  s.beta2 = 1 - l.beta;
+  s.w[0] = 999.0;
+  s.call(1);
+  ASSERT_TRUE(s.ok()) << s.status;
+  std::vector<double> z(3);
+  for (std::size_t i = 0; i < 3; ++i) z[i] = l.beta * l.x1[i] + (1 - l.beta) * l.x2[i];
+  const props::BubblePoint bubble =
+      props::bubble_pressure(Method::PengRobinson, s.t + 273.15, comps_, z, 1e-8);
+  ASSERT_EQ(bubble.rc, 0);
+  EXPECT_NEAR(s.p, bubble.p * 1e-5, 1e-7 * s.p);
+  const props::KValues k = props::rigorous_k_values(Method::PengRobinson, s.t + 273.15, bubble.p,
+                                                    comps_, s.x1, bubble.y);
+  for (std::size_t i = 0; i < 3; ++i) {
+    expect_close(s.k1[i], std::min(k.k[i], 1e10), 1e-6, "K1 against the bubble-point vapour");
+  }
+}
+
 // A single liquid on a non-initialising call: the split check gets the share
 // 1 and 0; a split whose returned share lies across 0.5 has its compositions
 // exchanged before they reach the host; the absent liquid is marked.
