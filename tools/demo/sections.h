@@ -1,6 +1,6 @@
 // The demo runs one section per stage of the library's road: start-up and
-// option check, single-phase fits, the vapour-liquid typical road, and a
-// column solved with the local models.
+// option check, single-phase fits, the vapour-liquid typical road, free water,
+// and a column solved with the local models.
 #pragma once
 
 #include <string>
@@ -12,6 +12,8 @@ int run_startup();
 int run_single_phase();
 // Writes its picture of K-values against temperature to svg_path.
 int run_typical_road(const std::string& svg_path);
+// Free water beside the organic liquid: GPL2PW and GPLLWE.
+int run_free_water();
 // A short run of the reference column host in both modes.
 int run_column();
 
