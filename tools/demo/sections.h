@@ -14,7 +14,8 @@ int run_single_phase();
 int run_typical_road(const std::string& svg_path);
 // Free water beside the organic liquid: GPL2PW and GPLLWE.
 int run_free_water();
-// A short run of the reference column host in both modes.
+// A short run of the reference column host in both modes
+// (examples/column/demo_stage.cpp, built where Eigen is found).
 int run_column();
 
 }  // namespace demo
