@@ -124,7 +124,7 @@ void print_comparison(const Comparison& c, const ComparisonOptions& o) {
   std::printf(
       "  Depropaniser: %d components (Peng-Robinson), total condenser, %d trays, reboiler;\n"
       "  feed %.0f kmol/h liquid at %.0f C on tray %d, %.1f bar at the top, reflux ratio %.1f,\n"
-      "  distillate %.2f kmol/h; %d unknowns.\n",
+      "  distillate %.2f kmol/h; %d unknowns. Speed-ups are ratios of processor time.\n",
       d.components(), d.trays, d.feed_rate, d.feed_t, d.feed_tray, d.p_top, d.reflux_ratio,
       d.distillate, c.layout.size());
   if (!c.error.empty()) {
