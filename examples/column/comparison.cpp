@@ -84,17 +84,25 @@ bool run(Comparison& c, const ComparisonOptions& o) {
   return true;
 }
 
+// Processor time, wall time where the clock was too coarse.
+double speed_up(const SolveReport& rigorous, const SolveReport& local) {
+  if (rigorous.cpu_seconds > 0 && local.cpu_seconds > 0) {
+    return rigorous.cpu_seconds / local.cpu_seconds;
+  }
+  return rigorous.seconds / local.seconds;
+}
+
 void print_header() {
-  std::printf("  %-42s %7s %7s %6s %9s %10s %6s %6s %9s %8s\n", "run", "Newton", "factor", "outer",
-              "rigorous", "evaluation", "fits", "moved", "time ms", "speed-up");
+  std::printf("  %-42s %7s %7s %6s %9s %10s %6s %6s %8s %8s %8s\n", "run", "Newton", "factor",
+              "outer", "rigorous", "evaluation", "fits", "moved", "wall ms", "CPU ms", "speed-up");
 }
 
 void print_row(const std::string& mode, const SolveReport& r, double speed_up) {
   std::printf(
-      "  %-42s %7d %7d %6d %9lld %10lld %6lld %6lld %9.2f %7.1fx\n", mode.c_str(), r.iterations,
-      r.factorisations, r.outer, static_cast<long long>(r.counters.rigorous_calls),
+      "  %-42s %7d %7d %6d %9lld %10lld %6lld %6lld %8.1f %8.1f %7.1fx\n", mode.c_str(),
+      r.iterations, r.factorisations, r.outer, static_cast<long long>(r.counters.rigorous_calls),
       static_cast<long long>(r.counters.evaluation_calls), static_cast<long long>(r.counters.fits),
-      static_cast<long long>(r.counters.moved), r.seconds * 1e3, speed_up);
+      static_cast<long long>(r.counters.moved), r.seconds * 1e3, r.cpu_seconds * 1e3, speed_up);
 }
 
 }  // namespace
@@ -116,7 +124,7 @@ void print_comparison(const Comparison& c, const ComparisonOptions& o) {
   std::printf(
       "  Depropaniser: %d components (Peng-Robinson), total condenser, %d trays, reboiler;\n"
       "  feed %.0f kmol/h liquid at %.0f C on tray %d, %.1f bar at the top, reflux ratio %.1f,\n"
-      "  distillate %.2f kmol/h; %d unknowns.\n",
+      "  distillate %.2f kmol/h; %d unknowns. Speed-ups are ratios of processor time.\n",
       d.components(), d.trays, d.feed_rate, d.feed_t, d.feed_tray, d.p_top, d.reflux_ratio,
       d.distillate, c.layout.size());
   if (!c.error.empty()) {
@@ -126,7 +134,7 @@ void print_comparison(const Comparison& c, const ComparisonOptions& o) {
   std::printf("\n");
   print_header();
   print_row("steady, rigorous", c.steady_rigorous, 1.0);
-  print_row("steady, local", c.steady_local, c.steady_rigorous.seconds / c.steady_local.seconds);
+  print_row("steady, local", c.steady_local, speed_up(c.steady_rigorous, c.steady_local));
   std::printf("  steady difference: largest |dT| %.2e K, largest |dx| %.2e\n", c.steady.t,
               c.steady.x);
   if (c.dynamic_local.empty()) return;
@@ -137,11 +145,10 @@ void print_comparison(const Comparison& c, const ComparisonOptions& o) {
       "  (outer = steps; fits = stage refits, moved = refits that returned a negative set "
       "number)\n");
   print_header();
-  const double base = c.dynamic_rigorous.seconds;
   print_row("dynamic, rigorous", c.dynamic_rigorous, 1.0);
   for (std::size_t k = 0; k < c.dynamic_local.size(); ++k) {
     print_row("dynamic, local, " + o.policies[k].label(), c.dynamic_local[k],
-              base / c.dynamic_local[k].seconds);
+              speed_up(c.dynamic_rigorous, c.dynamic_local[k]));
   }
   std::printf("\n  Local trajectory against the rigorous one, over every stage and step:\n");
   std::printf("  %-42s %12s %12s %10s %9s\n", "refit threshold", "max |dT| K", "max |dx|",
@@ -149,7 +156,8 @@ void print_comparison(const Comparison& c, const ComparisonOptions& o) {
   for (std::size_t k = 0; k < c.dynamic_local.size(); ++k) {
     std::printf("  %-42s %12.2e %12.2e %10d %8.1fx\n", o.policies[k].label().c_str(),
                 c.dynamic_difference[k].t, c.dynamic_difference[k].x,
-                c.dynamic_local[k].resolved_steps, base / c.dynamic_local[k].seconds);
+                c.dynamic_local[k].resolved_steps,
+                speed_up(c.dynamic_rigorous, c.dynamic_local[k]));
   }
 }
 

@@ -56,6 +56,8 @@ DynamicReport run_dynamic(ColumnModel& model, PropertySource& source, LocalPrope
   Eigen::VectorXd v = v0;
 
   if (local != nullptr) set_change_tolerance(options.tolerance);
+  const double steady_tolerance = newton.options().tolerance;
+  newton.options().tolerance = options.newton_tolerance;
   Accumulation acc;
   acc.dt = options.dt;
   acc.x_old.resize(static_cast<std::size_t>(a.stages * a.n));
@@ -108,6 +110,7 @@ DynamicReport run_dynamic(ColumnModel& model, PropertySource& source, LocalPrope
     if (ok) report.states.push_back(v);
   }
   model.set_accumulation(nullptr);
+  newton.options().tolerance = steady_tolerance;
   if (local != nullptr) set_change_tolerance({});
 
   report.ok = ok;

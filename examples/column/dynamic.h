@@ -34,6 +34,9 @@ struct DynamicOptions {
   // What counts as a moved model between steps: coarser than the steady
   // state's, since a step is solved again whenever a model moved.
   ChangeTolerance tolerance{1e-6, 1e-9};
+  // Each step's Newton tolerance: far below the integration error of a step,
+  // and above the steady solution's, which has no integration error to hide.
+  double newton_tolerance = 1e-8;
 };
 
 struct DynamicReport : SolveReport {

@@ -46,11 +46,15 @@ std::vector<double> split(const Design& d, bool top) {
 }  // namespace
 
 RunMeter::RunMeter(const PropertySource& source)
-    : source_(source), before_(source.counters()), start_(std::chrono::steady_clock::now()) {}
+    : source_(source),
+      before_(source.counters()),
+      start_(std::chrono::steady_clock::now()),
+      cpu_start_(std::clock()) {}
 
 void RunMeter::finish(SolveReport& report) const {
   report.counters = source_.counters() - before_;
   report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  report.cpu_seconds = static_cast<double>(std::clock() - cpu_start_) / CLOCKS_PER_SEC;
 }
 
 Eigen::VectorXd initial_guess(const ColumnModel& model) {

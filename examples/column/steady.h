@@ -5,6 +5,7 @@
 
 #include <Eigen/Core>
 #include <chrono>
+#include <ctime>
 #include <string>
 
 #include "local_properties.h"
@@ -21,7 +22,9 @@ struct SolveReport {
   int factorisations = 0;
   int outer = 0;  // local mode: inner solves, each followed by a refit of every stage
   Counters counters;
-  double seconds = 0;
+  double seconds = 0;      // wall time
+  double cpu_seconds = 0;  // processor time: what the speed-ups are taken from,
+                           // since a shared machine stretches wall time
 };
 
 // What a run costs: wall time and the source's counters from construction
@@ -35,6 +38,7 @@ class RunMeter {
   const PropertySource& source_;
   Counters before_;
   std::chrono::steady_clock::time_point start_;
+  std::clock_t cpu_start_;
 };
 
 // A start a host would make: Wilson K-values, a linear temperature profile

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace column {
 namespace {
@@ -30,6 +31,16 @@ double tick_step(const Range& r) {
   return 10 * decade;
 }
 
+// Tick values first + k step, with a rounding residue at zero shown as 0.
+std::vector<double> ticks(const Range& r) {
+  const double step = tick_step(r);
+  std::vector<double> t;
+  for (double k = std::ceil(r.lo / step); k * step <= r.hi; k += 1) {
+    t.push_back(std::abs(k) < 0.5 ? 0.0 : k * step);
+  }
+  return t;
+}
+
 }  // namespace
 
 bool write_svg(const std::string& path, const Chart& chart) {
@@ -52,13 +63,12 @@ bool write_svg(const std::string& path, const Chart& chart) {
       << "\" font-family=\"sans-serif\" font-size=\"12\">\n"
       << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
       << "<text x=\"" << kLeft << "\" y=\"28\" font-size=\"15\">" << chart.title << "</text>\n";
-  const double sx = tick_step(rx), sy = tick_step(ry);
-  for (double t = std::ceil(rx.lo / sx) * sx; t <= rx.hi; t += sx) {
+  for (double t : ticks(rx)) {
     svg << "<line x1=\"" << px(t) << "\" x2=\"" << px(t) << "\" y1=\"" << kTop << "\" y2=\""
         << kTop + h << "\" stroke=\"#ddd\"/><text x=\"" << px(t) << "\" y=\"" << kTop + h + 18
         << "\" text-anchor=\"middle\">" << t << "</text>\n";
   }
-  for (double t = std::ceil(ry.lo / sy) * sy; t <= ry.hi; t += sy) {
+  for (double t : ticks(ry)) {
     svg << "<line x1=\"" << kLeft << "\" x2=\"" << kLeft + w << "\" y1=\"" << py(t) << "\" y2=\""
         << py(t) << "\" stroke=\"#ddd\"/><text x=\"" << kLeft - 8 << "\" y=\"" << py(t) + 4
         << "\" text-anchor=\"end\">" << t << "</text>\n";

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   failures += demo::run_typical_road(svg_path) != 0;
   failures += demo::run_free_water() != 0;
   failures += demo::run_three_phase() != 0;
-#ifndef LP_DEMO_WITHOUT_COLUMN
+#ifdef LP_DEMO_COLUMN
   failures += demo::run_column() != 0;
 #endif
   if (failures != 0) {

@@ -16,7 +16,8 @@ int run_typical_road(const std::string& svg_path);
 int run_free_water();
 // Two liquids and a vapour: GPL3PF across a crossing of the liquid densities.
 int run_three_phase();
-// A short run of the reference column host in both modes.
+// A short run of the reference column host in both modes
+// (examples/column/demo_stage.cpp, built where Eigen is found).
 int run_column();
 
 }  // namespace demo

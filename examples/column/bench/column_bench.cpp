@@ -5,6 +5,7 @@
 // setting whose trajectories agree with the rigorous ones to 0.01 K and 1e-5.
 #include <benchmark/benchmark.h>
 
+#include <Eigen/SparseLU>
 #include <map>
 #include <memory>
 #include <optional>
@@ -138,6 +139,68 @@ void BM_Dynamic(benchmark::State& state) {
   }
 }
 
+// What one Newton iteration is made of, at the rigorous steady state: the
+// residual with its derivatives from each source, and the sparse LU's
+// factorisation and solve. They bound the speed-up a cheaper residual can buy.
+void BM_Residual(benchmark::State& state) {
+  const bool local = state.range(0) == 1;
+  Reference& r = reference(static_cast<int>(state.range(1)));
+  set_feed(r, false);
+  RigorousProperties rigorous(r.flowsheet.components);
+  std::optional<LocalProperties> sets;
+  PropertySource* source = &rigorous;
+  if (local) {
+    sets.emplace(r.flowsheet.stream, r.design.stages(), r.design.components());
+    for (int j = 0; j < r.design.stages(); ++j) {
+      sets->create(j, r.model->stage_state(r.v_rigorous, j));
+    }
+    source = &*sets;
+  }
+  Eigen::VectorXd residual;
+  for (auto _ : state) {
+    r.model->evaluate(*source, r.v_rigorous, true);
+    r.model->residual(r.v_rigorous, residual);
+    benchmark::DoNotOptimize(residual.data());
+  }
+}
+
+void BM_RefitAllStages(benchmark::State& state) {
+  Reference& r = reference(static_cast<int>(state.range(1)));
+  LocalProperties sets(r.flowsheet.stream, r.design.stages(), r.design.components());
+  for (int j = 0; j < r.design.stages(); ++j) {
+    sets.create(j, r.model->stage_state(r.v_rigorous, j));
+  }
+  for (auto _ : state) {
+    for (int j = 0; j < r.design.stages(); ++j) {
+      bool moved = false;
+      sets.refit(j, r.model->stage_state(r.v_rigorous, j), moved);
+    }
+  }
+}
+
+void BM_Factorise(benchmark::State& state) {
+  Reference& r = reference(static_cast<int>(state.range(1)));
+  RigorousProperties rigorous(r.flowsheet.components);
+  r.model->evaluate(rigorous, r.v_rigorous, true);
+  std::vector<Eigen::Triplet<double>> entries;
+  r.model->jacobian(r.v_rigorous, entries);
+  Eigen::SparseMatrix<double> j(r.v_rigorous.size(), r.v_rigorous.size());
+  j.setFromTriplets(entries.begin(), entries.end());
+  Eigen::SparseLU<Eigen::SparseMatrix<double>, Eigen::COLAMDOrdering<int>> lu;
+  lu.analyzePattern(j);
+  const bool solve = state.range(0) == 1;
+  if (solve) lu.factorize(j);
+  Eigen::VectorXd b = Eigen::VectorXd::Ones(j.rows()), x;
+  for (auto _ : state) {
+    if (solve) {
+      x = lu.solve(b);
+      benchmark::DoNotOptimize(x.data());
+    } else {
+      lu.factorize(j);
+    }
+  }
+}
+
 // Mode 0 rigorous, 1 local; the rigorous run of each size comes first, so
 // that the local run can be held against its solution.
 void Cases(benchmark::internal::Benchmark* b) {
@@ -149,6 +212,22 @@ void Cases(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Steady)->Apply(Cases)->MinTime(0.5);
 BENCHMARK(BM_Dynamic)->Apply(Cases)->Iterations(2);
+BENCHMARK(BM_Residual)->Apply(Cases)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RefitAllStages)
+    ->Args({1, 5})
+    ->Args({1, 10})
+    ->Args({1, 20})
+    ->Unit(benchmark::kMicrosecond);
+// 0 factorise, 1 solve.
+BENCHMARK(BM_Factorise)
+    ->Args({0, 5})
+    ->Args({1, 5})
+    ->Args({0, 10})
+    ->Args({1, 10})
+    ->Args({0, 20})
+    ->Args({1, 20})
+    ->ArgNames({"solve", "components"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-// The demo's last stage: the library doing its job. A short run of the
+// The demo's last stage, the library doing its job: a short run of the
 // reference column host (examples/column): the same depropaniser solved
 // steady and through a feed step, with the local models and with the
 // rigorous system, and how far apart the answers are.
@@ -14,7 +14,7 @@ namespace demo {
 
 int run_column() {
   std::printf(
-      "\n== Stage 4: an equation-oriented column, local models against the rigorous system ==\n");
+      "\n== The column: an equation-oriented host, local models against the rigorous system ==\n");
   standin::reset();
   GPIOUT = 0;
   column::set_messages_quiet(false);
@@ -22,9 +22,9 @@ int run_column() {
   options.components = 10;
   options.trays = 20;
   options.dynamic.steps = 60;
-  // Refitting every step, and the threshold that keeps the trajectories
-  // within 0.01 K and 1e-5 of the rigorous ones.
-  options.policies = {{true, 0, 0, 2}, {false, 0.01, 1e-4, 2}, {false, 1.0, 1e-2, 2}};
+  // Refitting every stage at every step; the threshold that keeps the
+  // trajectories within 0.01 K and 1e-5 of the rigorous ones; a coarse one.
+  options.policies = {{true, 0, 0, 0}, {false, 0.01, 1e-4, 2}, {false, 1.0, 1e-2, 2}};
   const column::Comparison c = column::run_comparison(options);
   column::print_comparison(c, options);
   std::printf(
