@@ -54,11 +54,17 @@ void evaluate_phase(Method method, Phase phase, double t, double p,
     throw std::invalid_argument("temperature and pressure must be positive");
   if (species.size() != x.size() || species.empty())
     throw std::invalid_argument("composition and component list differ in length");
-  if (method == Method::Ideal) {
-    ideal_method(phase, t, p, species, x, out);
-  } else {
-    peng_robinson(phase, t, p, species, x, out);
+  switch (method) {
+    case Method::Ideal:
+      ideal_method(phase, t, p, species, x, out);
+      return;
+    case Method::Water:
+      water_method(phase, t, p, species, x, out);
+      return;
+    case Method::PengRobinson:
+      break;
   }
+  peng_robinson(phase, t, p, species, x, out);
 }
 
 }  // namespace standin::props::detail

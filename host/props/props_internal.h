@@ -55,6 +55,39 @@ void peng_robinson(Phase phase, double t, double p, std::span<const Species* con
                    std::span<const double> x, PhaseState& out);
 void ideal_method(Phase phase, double t, double p, std::span<const Species* const> species,
                   std::span<const double> x, PhaseState& out);
+// Pure water only (one species, WATER); refuses T outside the limits of if97.
+void water_method(Phase phase, double t, double p, std::span<const Species* const> species,
+                  std::span<const double> x, PhaseState& out);
+
+// The equations of the IAPWS Industrial Formulation 1997 that the water
+// method uses, in SI units (K, Pa, J/kg).
+namespace if97 {
+
+inline constexpr double kSpecificGasConstant = 461.526;  // J/kg/K, the formulation's R
+inline constexpr double kLowestTemperature = 200.0;      // K, the water method's limits
+inline constexpr double kHighestTemperature = 1073.15;
+
+enum class Equation { Region1, Region2, Region2IdealGas };
+
+// The reduced Gibbs energy gamma = g / (R T) of pi = p / p*, tau = T* / T and
+// its derivatives as scale-free products.
+struct Reduced {
+  double g;          // gamma
+  double pi_gp;      // pi gamma_pi = p v / (R T)
+  double pi2_gpp;    // pi^2 gamma_pipi
+  double tau_gt;     // tau gamma_tau = h / (R T)
+  double tau2_gtt;   // tau^2 gamma_tautau = -cp / R
+  double pitau_gpt;  // pi tau gamma_pitau
+};
+Reduced reduced_gibbs(Equation equation, double t, double p);
+
+// Per kg, as the formulation tabulates them.
+struct SpecificProperties {
+  double v = 0, h = 0, u = 0, s = 0, cp = 0, w = 0;  // m3/kg, J/kg, J/kg, J/kg/K, J/kg/K, m/s
+};
+SpecificProperties specific_properties(Equation equation, double t, double p);
+
+}  // namespace if97
 
 // Ideal-gas enthalpy (J/kmol), cp, entropy at P0 and its T-derivative.
 struct IdealGasValues {

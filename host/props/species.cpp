@@ -81,6 +81,7 @@ IdealGasBasis basis_of(Method method) { return basis_of_base_flag(base_flag_of(m
 Method method_of_id(int64_t id) {
   if (id == 0 || id == static_cast<int64_t>(Method::PengRobinson)) return Method::PengRobinson;
   if (id == static_cast<int64_t>(Method::Ideal)) return Method::Ideal;
+  if (id == static_cast<int64_t>(Method::Water)) return Method::Water;
   throw std::invalid_argument("unknown property method " + std::to_string(id));
 }
 

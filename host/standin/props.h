@@ -31,8 +31,9 @@
 //   S_residual - R ln(P/P0).
 // - The missing-value mark XREXEC_USER[0] is kMissing, set at load.
 // - Method ids (record word 1, and word 5 for free water): 1 Peng-Robinson,
-//   2 ideal; 0 means Peng-Robinson.  Any other id makes the monitors return
-//   rc 2 and write nothing.  Word 6 (phase mode) is ignored.
+//   2 ideal, 3 water (pure water only); 0 means Peng-Robinson.  Any other id
+//   makes the monitors return rc 2 and write nothing.  Word 6 (phase mode) is
+//   ignored.
 // - Free water (XRMON_WATMON, record word 5): pure liquid water by the method
 //   of word 5.  Its slots 11, 12 are the fugacity coefficient of pure water
 //   vapour (the largest cubic root) at T, P and its T-derivative.
@@ -51,6 +52,16 @@
 // at its 298.15 K value, heat of vaporisation -R B_i, liquid molar volume
 // sum x_i MW_i (va_i + vb_i T) (a mass volume linear in T per component).  The
 // liquid volume does not enter phi (no Poynting term).
+//
+// Water: pure water (the component WATER alone) by IAPWS-IF97, region 1 for
+// the liquid and region 2 for the vapour, evaluated at the T, P asked for
+// whichever phase is stable there; refused outside 200 K to 1073.15 K.  The
+// departures (ln phi, H_res, S_res) are taken against region 2's ideal-gas
+// part, ln phi = (g - g_ig) / RT, and added to this system's ideal-gas part,
+// so that the enthalpy and entropy references above hold for water as for
+// every other component.  With the formulation's R = 461.526 J/kg/K and this
+// system's molar R, the molar quantities are those of M = R / 461.526 =
+// 18.01524 kg/kmol.
 #pragma once
 
 #include <cstdint>
@@ -67,7 +78,9 @@ inline constexpr double kReferenceTemperature = 298.15;  // K
 inline constexpr double kReferencePressure = 101325.0;   // Pa, P0 of s0_i(T)
 inline constexpr double kMissing = -1.0e35;              // XREXEC_USER[0]
 
-enum class Method : int64_t { PengRobinson = 1, Ideal = 2 };
+// Water: pure water by IAPWS-IF97 (see "Water" above); meant for the
+// free-water record word (free_water_by below).
+enum class Method : int64_t { PengRobinson = 1, Ideal = 2, Water = 3 };
 enum class Phase { Liquid, Vapour };
 
 // Which cells the monitors fill, so that each departure path of the sampler
@@ -127,6 +140,15 @@ struct StreamOptions {
   double s2 = 0.0;
   int64_t s3 = 8;  // flash tolerance 10^-s3
 };
+
+// Options with the free-water method (record word 5) set, e.g.
+// make_stream(names, Method::PengRobinson, free_water_by(Method::Water)) for a
+// Peng-Robinson stream whose free water is IAPWS-IF97 water.
+inline StreamOptions free_water_by(Method method) {
+  StreamOptions options;
+  options.water_method = method;
+  return options;
+}
 
 // Replaces the flowsheet's components by these (looked up in the table;
 // throws std::invalid_argument for an unknown name) through

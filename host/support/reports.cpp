@@ -35,8 +35,18 @@ void report_vector(const std::string& head, const double* values, int64_t n) {
   }
   for (int64_t first = 0; first < n; first += kPerLine) {
     const int64_t last = std::min(n, first + kPerLine);
-    std::string line = head + "(" + std::to_string(first + 1) + ".." + std::to_string(last) + ") =";
-    for (int64_t i = first; i < last; ++i) line += " " + number(values[i]);
+    // Appended piece by piece: GCC 12 at -O3 reports a false -Wrestrict on
+    // the temporary strings of a chain of operator+.
+    std::string line = head;
+    line += '(';
+    line += std::to_string(first + 1);
+    line += "..";
+    line += std::to_string(last);
+    line += ") =";
+    for (int64_t i = first; i < last; ++i) {
+      line += ' ';
+      line += number(values[i]);
+    }
     standin::detail::report(std::move(line));
   }
 }

@@ -1,18 +1,16 @@
 #include "eval/eval_frame.h"
 
-#include <string>
-
 #include "frame/message.h"
 #include "frame/option_check.h"
 
 namespace lp::eval {
 
+// Composed in fixed storage: this is also the path out of an exhausted heap.
 const CoefficientArray* fail(const Procedure& procedure, int64_t* status, std::string_view what) {
-  std::string text;
-  text.reserve(procedure.model.size() + 3 + what.size());
-  text.append(procedure.model).append("-F-").append(what);
-  print_message(-1, text);
   if (status != nullptr) *status = 4;
+  MessageText text(procedure.model);
+  text.append("-F-").append(what);
+  print_message(-1, text.view());
   return nullptr;
 }
 
@@ -21,8 +19,8 @@ void fail_options(int64_t* status) {
 }
 
 void fail_missing(const Procedure& procedure, int64_t* status) {
-  print_message(-1, procedure.missing);
   if (status != nullptr) *status = 4;
+  print_message(-1, procedure.missing);
 }
 
 }  // namespace lp::eval

@@ -4,6 +4,7 @@
 // message, outputs and DERIV untouched).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -65,6 +66,16 @@ struct Guard {
   const int64_t* count = nullptr;
   int64_t rows = 1;  // rows of DERIV the call writes; 0 writes none
 };
+// Whether every column of DERIV lies within what a pointer can address: a
+// column begins NDERIV·(column − 1) values after the first, and no array
+// holds more than PTRDIFF_MAX bytes. No procedure has more columns than its
+// count N plus four (T, P, SETID, L).
+inline bool addressable(int64_t nderiv, const Guard& guard) {
+  constexpr int64_t kMaxValues = PTRDIFF_MAX / static_cast<int64_t>(sizeof(double));
+  const int64_t columns = (guard.count != nullptr ? *guard.count : 0) + 4;
+  return nderiv <= (kMaxValues - guard.rows) / columns;
+}
+
 [[gnu::always_inline]] inline bool check(const Procedure& procedure, const Call& call,
                                          const CoefficientArray& data, const Guard& guard);
 
@@ -155,6 +166,10 @@ inline bool check(const Procedure& procedure, const Call& call, const Coefficien
       fail(procedure, call.status, "Derivative array leading dimension too small");
       return false;
     }
+    if (!addressable(*call.nderiv, guard)) {
+      fail(procedure, call.status, "Derivative array leading dimension too large");
+      return false;
+    }
   }
   return true;
 }
@@ -176,16 +191,14 @@ inline std::optional<Work> begin(const Procedure& procedure, const Call& call, c
 }
 
 // Runs an exported procedure's body so that no exception reaches the host.
+// STATUS is set before the message, whose printing cannot fail.
 template <class Body>
 void guarded(const Procedure& procedure, int64_t* status, Body&& body) noexcept {
   try {
     body();
   } catch (...) {
-    try {
-      fail(procedure, status, "Unexpected internal error");
-    } catch (...) {
-      if (status != nullptr) *status = 4;
-    }
+    if (status != nullptr) *status = 4;
+    fail(procedure, status, "Unexpected internal error");
   }
 }
 

@@ -19,9 +19,10 @@ namespace {
 double vle_temperature(double t) { return std::max(t + kTemperatureOffset, 1.0); }
 
 // K-values wanted only as a step to their derivatives (ICALL 3) must not
-// reach the caller's K.
+// reach the caller's K. One buffer per thread: evaluation procedures may run
+// on several threads at once.
 std::span<double> scratch(std::size_t n) {
-  static std::vector<double> buffer;
+  thread_local std::vector<double> buffer;
   if (buffer.size() < n) buffer.resize(n);
   return {buffer.data(), n};
 }

@@ -5,7 +5,10 @@
 namespace lp {
 namespace {
 
+// A width or a precision above this is refused: each sizes the printed
+// text, and the printer's buffers and lines are sized for these bounds.
 constexpr int kMaxWidth = 512;
+constexpr int kMaxPrecision = 512;
 constexpr int kDefaultWidth = 40;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -15,7 +18,7 @@ bool is_integer_type(char t) { return std::strchr("diouxX", t) != nullptr; }
 // The host's runtime has a 32-bit long and reads "I64" as a 64-bit integer;
 // here long is 64-bit and "I" is a glibc flag, so the modifier is restated in
 // terms of what the printer actually passes to snprintf.
-std::string platform_modifier(char modifier, char type) {
+const char* platform_modifier(char modifier, char type) {
   if (is_integer_type(type)) {
     if (modifier == 'h') return "h";   // int16 widened to int, narrowed back
     if (modifier == 'I') return "ll";  // passed as long long
@@ -27,41 +30,84 @@ std::string platform_modifier(char modifier, char type) {
   return "";  // reals are always double; p and & take no modifier
 }
 
+// Reads a run of digits; false when its value passes `limit` (the whole run
+// is consumed either way).
+bool read_number(const char*& p, int limit, int& value) {
+  value = 0;
+  bool within = true;
+  for (; is_digit(*p); ++p) {
+    if (within) value = value * 10 + (*p - '0');
+    if (value > limit) within = false;
+  }
+  return within;
+}
+
+// Appends to the fixed spec text; the bounds above keep it within its size.
+class SpecText {
+ public:
+  explicit SpecText(std::array<char, 24>& out) : out_(out) { put('%'); }
+  void put(char c) {
+    if (n_ + 1 < out_.size()) out_[n_++] = c;
+    out_[n_] = '\0';
+  }
+  void put(const char* s) {
+    for (; *s != '\0'; ++s) put(*s);
+  }
+  void put(int number) {
+    char digits[8];
+    int k = 0;
+    do {
+      digits[k++] = static_cast<char>('0' + number % 10);
+      number /= 10;
+    } while (number > 0 && k < 8);
+    while (k > 0) put(digits[--k]);
+  }
+
+ private:
+  std::array<char, 24>& out_;
+  std::size_t n_ = 0;
+};
+
 }  // namespace
 
 FormatSpec parse_format_spec(const char* const after_percent) {
   const char* p = after_percent;
   FormatSpec spec;
-  std::string head = "%";
+  SpecText head(spec.printf_spec);
 
-  while (*p != '\0' && std::strchr("-+0 #", *p) != nullptr) head += *p++;
+  char flags[6] = {};
+  std::size_t nflags = 0;
+  for (; *p != '\0' && std::strchr("-+0 #", *p) != nullptr; ++p) {
+    if (std::strchr(flags, *p) == nullptr) flags[nflags++] = *p;
+  }
+  head.put(flags);
 
   if (*p == '*') {
     spec.fault = SpecFault::width_digits_expected;
     return spec;
   }
   if (is_digit(*p)) {
-    int width = 0;
-    while (is_digit(*p)) {
-      if (width <= kMaxWidth) width = width * 10 + (*p - '0');
-      head += *p++;
-    }
-    if (width > kMaxWidth) {
+    if (!read_number(p, kMaxWidth, spec.width)) {
       spec.fault = SpecFault::width_too_large;
       return spec;
     }
-    spec.width = width;
+    head.put(spec.width);
   } else {
     spec.width = kDefaultWidth;
   }
 
   if (*p == '.') {
-    head += *p++;
+    ++p;
     if (!is_digit(*p)) {
       spec.fault = SpecFault::precision_digits_expected;
       return spec;
     }
-    while (is_digit(*p)) head += *p++;
+    if (!read_number(p, kMaxPrecision, spec.precision)) {
+      spec.fault = SpecFault::precision_too_large;
+      return spec;
+    }
+    head.put('.');
+    head.put(spec.precision);
   }
 
   if (*p == 'h' || *p == 'l' || *p == 'L') {
@@ -77,7 +123,8 @@ FormatSpec parse_format_spec(const char* const after_percent) {
   }
   spec.type = *p++;
   spec.length = static_cast<std::size_t>(p - after_percent);
-  spec.printf_spec = head + platform_modifier(spec.modifier, spec.type) + spec.type;
+  head.put(platform_modifier(spec.modifier, spec.type));
+  head.put(spec.type);
   return spec;
 }
 
@@ -89,6 +136,8 @@ const char* spec_fault_text(SpecFault fault) {
       return "BAD FORMATTING (width exceeds 512 characters)>>>";
     case SpecFault::width_digits_expected:
       return "BAD FORMATTING (width digits expected)>>>";
+    case SpecFault::precision_too_large:
+      return "BAD FORMATTING (precision exceeds 512 digits)>>>";
     case SpecFault::precision_digits_expected:
       return "BAD FORMATTING (precision digits expected)>>>";
     case SpecFault::unrecognized_type:

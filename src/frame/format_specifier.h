@@ -3,8 +3,8 @@
 // equivalent that this platform's snprintf understands.
 #pragma once
 
+#include <array>
 #include <cstddef>
-#include <string>
 
 namespace lp {
 
@@ -12,16 +12,21 @@ enum class SpecFault {
   none,
   width_too_large,
   width_digits_expected,
+  precision_too_large,
   precision_digits_expected,
   unrecognized_type,
 };
 
 struct FormatSpec {
-  // "%" + flags + width + precision + modifier + type, with the modifier
-  // rewritten for this platform (see parse_format_spec).
-  std::string printf_spec;
+  // "%" + flags + width + precision + modifier + type, terminated, with the
+  // modifier rewritten for this platform (see parse_format_spec). Repeated
+  // flags are kept once and the numbers are restated without leading zeros,
+  // so the bounds on width and precision bound its length: fixed storage,
+  // because the failure paths print through the parser too.
+  std::array<char, 24> printf_spec{};
   // Sizes the work buffer only; 40 when the specifier gives no width.
   int width = 40;
+  int precision = -1;   // none given
   char modifier = ' ';  // 'h', 'l', 'L', 'I' (for "I64") or blank
   char type = '\0';
   // Characters of the specifier after the '%' (valid without a fault).

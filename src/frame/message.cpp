@@ -1,10 +1,12 @@
 #include "frame/message.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -30,13 +32,27 @@ constexpr const char* kException = "Exception in SuPrint()";
 constexpr int kTooManyDiagnostic = 657;
 constexpr int kExceptionDiagnostic = 646;
 
+// Room for every numeric conversion the specifier limits allow (a width and
+// a precision of at most 512 each around the 309 digits of the largest real)
+// and for any string of the host's fixed-length texts; only a longer string
+// needs the heap. The failure paths print through here, so a message that
+// needs no long string never allocates.
+constexpr std::size_t kFixedWork = 2048;
+
 struct PrinterState {
-  std::string line;  // at most kLineWidth characters, never a NUL
+  std::array<char, kLineWidth + 1> line{};  // never holds a NUL within length
+  std::size_t length = 0;
   int32_t line_pending = 0;
   int32_t by_reference = 0;
-  std::vector<char> work;  // only grows, kept between messages
-  std::string trim;
+  std::array<char, kFixedWork> fixed_work{};
+  std::vector<char> long_work;  // only grows, kept between messages
+  std::array<char, kMaxText + 1> trim{};
   bool fail_next_conversion = false;
+  // One message at a time: the line, the work buffers and the by-reference
+  // flag are shared, and a line must never mix the text of two callers. A
+  // print handler that prints from inside printLine re-enters on its own
+  // thread, hence recursive.
+  std::recursive_mutex busy;
 };
 
 PrinterState& state() {
@@ -44,18 +60,65 @@ PrinterState& state() {
   return s;
 }
 
+// Holds the printer for one message. Taking an uncontended lock cannot
+// fail in practice; if it ever did, printing unlocked beats not printing.
+class PrinterLock {
+ public:
+  explicit PrinterLock(PrinterState& st) : st_(st) {
+    try {
+      st_.busy.lock();
+      locked_ = true;
+    } catch (...) {
+    }
+  }
+  ~PrinterLock() {
+    if (locked_) st_.busy.unlock();
+  }
+  PrinterLock(const PrinterLock&) = delete;
+  PrinterLock& operator=(const PrinterLock&) = delete;
+
+ private:
+  PrinterState& st_;
+  bool locked_ = false;
+};
+
 bool is_alnum(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// Trailing blanks off a fixed-length text, then up to the first NUL.
-template <typename Char>
-std::basic_string<Char> trimmed(const Char* text, std::size_t length, std::size_t limit) {
-  if (text == nullptr) return {};
-  while (length > 0 && text[length - 1] == Char(' ')) --length;
+// Trailing blanks off a fixed-length text, then up to the first NUL; at most
+// `limit` characters. Returns the count of characters kept at `text`.
+std::size_t trimmed_length(const char* text, std::size_t length, std::size_t limit) {
+  if (text == nullptr) return 0;
+  while (length > 0 && text[length - 1] == ' ') --length;
   std::size_t n = 0;
-  while (n < length && n < limit && text[n] != Char(0)) ++n;
-  return std::basic_string<Char>(text, n);
+  while (n < length && n < limit && text[n] != '\0') ++n;
+  return n;
+}
+
+// The same for 16-bit characters, which the host may hand over at any
+// address: every character is copied out, never read in place.
+std::u16string trimmed_wide(const void* text, std::size_t length) {
+  if (text == nullptr) return {};
+  std::u16string copy(length, u'\0');
+  std::memcpy(copy.data(), text, length * sizeof(char16_t));
+  while (!copy.empty() && copy.back() == u' ') copy.pop_back();
+  const std::size_t nul = copy.find(u'\0');
+  if (nul != std::u16string::npos) copy.resize(nul);
+  return copy;
+}
+
+// A terminated 16-bit string at any address.
+std::u16string terminated_wide(const void* text) {
+  std::u16string copy;
+  const auto* bytes = static_cast<const unsigned char*>(text);
+  for (;; bytes += sizeof(char16_t)) {
+    char16_t c;
+    std::memcpy(&c, bytes, sizeof c);
+    if (c == u'\0') break;
+    copy.push_back(c);
+  }
+  return copy;
 }
 
 template <typename T>
@@ -64,8 +127,6 @@ T load(const void* slot) {
   std::memcpy(&value, slot, sizeof value);
   return value;
 }
-
-std::wstring widened(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
 
 // The diagnostics that go to standard output whether or not a handler listens.
 void report_diagnostic(const char* what, int number) {
@@ -101,7 +162,7 @@ class MessageWriter {
         const char* fault =
             spec.fault == SpecFault::none ? convert(spec) : spec_fault_text(spec.fault);
         if (fault == nullptr) {
-          for (std::size_t i = 0; i < converted_; ++i) put(st_.work[i]);
+          for (std::size_t i = 0; i < converted_; ++i) put(work_[i]);
           p += 1 + spec.length;
         } else {
           // The rest of the format, the bad specifier included, is shown as is.
@@ -115,7 +176,14 @@ class MessageWriter {
 
     if (st_.line_pending != 0) end_line();
     int result = 0;
-    if (handler != nullptr) result = handler->endMessage(unit);
+    if (handler != nullptr) {
+      // The host's handler is C++ and may throw; nothing may pass through
+      // the printer, which runs on the library's failure paths.
+      try {
+        result = handler->endMessage(unit);
+      } catch (...) {
+      }
+    }
     st_.by_reference = 0;
     return result;
   }
@@ -129,8 +197,8 @@ class MessageWriter {
       end_line();
       return;
     }
-    if (st_.line.size() >= kLineWidth) wrap();
-    st_.line.push_back(c);
+    if (st_.length >= kLineWidth) wrap();
+    st_.line[st_.length++] = c;
     st_.line_pending = 1;
   }
 
@@ -139,14 +207,18 @@ class MessageWriter {
   }
 
   void end_line() {
+    st_.line[st_.length] = '\0';
     if (handler_ != nullptr) {
-      handler_->printLine(st_.line.c_str());
+      try {
+        handler_->printLine(st_.line.data());
+      } catch (...) {
+      }
     } else {
-      std::fputs(st_.line.c_str(), stdout);
+      std::fputs(st_.line.data(), stdout);
       std::fputc('\n', stdout);
       std::fflush(stdout);
     }
-    st_.line.clear();
+    st_.length = 0;
     st_.line_pending = 0;
   }
 
@@ -170,28 +242,35 @@ class MessageWriter {
     const std::size_t at = last_blank > 0       ? last_blank
                            : last_candidate > 0 ? last_candidate
                                                 : kLineWidth;
-    std::string rest = st_.line.substr(at);
-    st_.line.resize(at);
+    std::array<char, kLineWidth> rest;
+    const std::size_t moved = kLineWidth - at;
+    std::memcpy(rest.data(), st_.line.data() + at, moved);
+    st_.length = at;
     end_line();
-    st_.line = std::move(rest);
-    st_.line_pending = static_cast<int32_t>(st_.line.size());
+    std::memcpy(st_.line.data(), rest.data(), moved);
+    st_.length = moved;
+    st_.line_pending = static_cast<int32_t>(moved);
   }
 
   const void* next_value() { return va_arg(*values_, const void*); }
 
+  // The fixed buffer unless a conversion needs more; the long one only grows.
   void ensure_work(std::size_t size) {
-    if (st_.work.size() < size) st_.work.resize(size);
+    if (size <= work_size_) return;
+    if (st_.long_work.size() < size) st_.long_work.resize(size);
+    work_ = st_.long_work.data();
+    work_size_ = st_.long_work.size();
   }
 
   // snprintf into the work buffer; a result that does not fit is formatted
   // again into a buffer of the size it needs, never cut.
   template <typename T>
   int format(const FormatSpec& spec, T value) {
-    const char* const how = spec.printf_spec.c_str();
-    int n = std::snprintf(st_.work.data(), st_.work.size(), how, value);
-    if (n >= 0 && static_cast<std::size_t>(n) >= st_.work.size()) {
+    const char* const how = spec.printf_spec.data();
+    int n = std::snprintf(work_, work_size_, how, value);
+    if (n >= 0 && static_cast<std::size_t>(n) >= work_size_) {
       ensure_work(static_cast<std::size_t>(n) + 1);
-      n = std::snprintf(st_.work.data(), st_.work.size(), how, value);
+      n = std::snprintf(work_, work_size_, how, value);
     }
     return n;
   }
@@ -280,42 +359,44 @@ class MessageWriter {
 
   int convert_string(const FormatSpec& spec, const void* slot) {
     const bool wide = spec.modifier == 'l' || spec.modifier == 'L';
-    std::string narrow_text;
-    std::u16string wide_text;
     if (by_reference_) {
       const auto length_slot = reinterpret_cast<std::uintptr_t>(next_value());
       --remaining_;
       const int32_t length = static_cast<int32_t>(static_cast<uint32_t>(length_slot));
       const std::size_t n = length > 0 ? static_cast<std::size_t>(length) : 0;
       if (slot == nullptr && n > 0) return -1;
-      if (wide) {
-        wide_text = trimmed(static_cast<const char16_t*>(slot), n, n);
-      } else {
-        st_.trim = trimmed(static_cast<const char*>(slot), n, n);
-        narrow_text = st_.trim;
+      if (wide) return convert_wide(spec, trimmed_wide(slot, n));
+      const auto* text = static_cast<const char*>(slot);
+      const std::size_t kept = trimmed_length(text, n, n);
+      // Texts that fit the trim buffer are formatted from there; longer ones
+      // from a copy of their own.
+      if (kept < st_.trim.size()) {
+        if (kept > 0) std::memcpy(st_.trim.data(), text, kept);
+        st_.trim[kept] = '\0';
+        return convert_narrow(spec, st_.trim.data(), kept);
       }
-    } else {
-      if (slot == nullptr) return -1;
-      if (wide) {
-        wide_text = static_cast<const char16_t*>(slot);
-      } else {
-        narrow_text = static_cast<const char*>(slot);
-      }
+      const std::string copy(text, kept);
+      return convert_narrow(spec, copy.c_str(), kept);
     }
+    if (slot == nullptr) return -1;
+    if (wide) return convert_wide(spec, terminated_wide(slot));
+    const auto* text = static_cast<const char*>(slot);
+    return convert_narrow(spec, text, std::strlen(text));
+  }
 
-    int n = 0;
-    bool empty = false;
-    if (wide) {
-      ensure_work(2 * wide_text.size() + 1);
-      empty = wide_text.empty();
-      n = format(spec, widened(wide_text).c_str());
-    } else {
-      ensure_work(narrow_text.size() + 1);
-      empty = narrow_text.empty();
-      n = format(spec, narrow_text.c_str());
-    }
+  int convert_narrow(const FormatSpec& spec, const char* text, std::size_t length) {
+    ensure_work(length + 1);
+    const int n = format(spec, text);
     // An empty string is a string formatted, not a failed conversion.
-    if (n == 0 && empty) return 0;
+    if (n == 0 && length == 0) return 0;
+    return at_least_one(n);
+  }
+
+  int convert_wide(const FormatSpec& spec, const std::u16string& text) {
+    ensure_work(2 * text.size() + 1);
+    const std::wstring widened(text.begin(), text.end());
+    const int n = format(spec, widened.c_str());
+    if (n == 0 && text.empty()) return 0;
     return at_least_one(n);
   }
 
@@ -325,26 +406,23 @@ class MessageWriter {
   QLXPrintHandler* handler_ = nullptr;
   int remaining_ = 0;
   std::size_t converted_ = 0;
+  char* work_ = st_.fixed_work.data();
+  std::size_t work_size_ = st_.fixed_work.size();
 };
 
 }  // namespace
 
 int SuPrint(int32_t unit, const char* format, ...) {
   PrinterState& st = state();
+  const PrinterLock lock(st);
   // Taken at entry, so that a message printed from inside a print handler is
   // not read by reference.
   const bool by_reference = st.by_reference != 0;
   st.by_reference = 0;
   std::va_list values;
   va_start(values, format);
-  int result = 0;
-  try {
-    MessageWriter writer(st, by_reference, &values);
-    result = writer.run(unit, format);
-  } catch (...) {
-    va_end(values);
-    throw;
-  }
+  MessageWriter writer(st, by_reference, &values);
+  const int result = writer.run(unit, format);
   va_end(values);
   return result;
 }
@@ -352,12 +430,17 @@ int SuPrint(int32_t unit, const char* format, ...) {
 int SuPrintByRef(const int32_t* unit, const char* text, const void* v1, const void* v2,
                  const void* v3, const void* v4, const void* v5, std::size_t text_len) {
   PrinterState& st = state();
+  // Held across the flag and the call it is meant for, so that no other
+  // caller's message is read by reference.
+  const PrinterLock lock(st);
   // Longer texts are cut rather than overrun the fixed buffers the host's
   // callers were written against.
-  st.trim = trimmed(text, text_len, kMaxText);
-  const std::string buffer = st.trim;
+  std::array<char, kMaxText + 1> buffer;
+  const std::size_t kept = trimmed_length(text, text_len, kMaxText);
+  if (kept > 0) std::memcpy(buffer.data(), text, kept);
+  buffer[kept] = '\0';
   st.by_reference = 1;
-  const int result = SuPrint(unit != nullptr ? *unit : -1, buffer.c_str(), v1, v2, v3, v4, v5);
+  const int result = SuPrint(unit != nullptr ? *unit : -1, buffer.data(), v1, v2, v3, v4, v5);
   st.by_reference = 0;
   return result;
 }
@@ -368,24 +451,54 @@ void print_message(int32_t unit, std::string_view text) {
 }
 
 void print_literal(int32_t unit, std::string_view text) {
-  std::string literal;
-  literal.reserve(text.size() + 8);
+  // Fixed storage: failure paths print through here when memory is gone.
+  std::array<char, kMaxText> literal;
+  std::size_t n = 0;
   for (const char c : text) {
-    literal += c;
-    if (c == '%') literal += '%';
+    const std::size_t needed = c == '%' ? 2 : 1;
+    if (n + needed > literal.size()) break;
+    literal[n++] = c;
+    if (c == '%') literal[n++] = '%';
   }
-  print_message(unit, literal);
+  print_message(unit, {literal.data(), n});
+}
+
+MessageText& MessageText::append(std::string_view text) {
+  const std::size_t room = text_.size() - 1 - length_;
+  const std::size_t n = std::min(room, text.size());
+  if (n > 0) std::memcpy(text_.data() + length_, text.data(), n);
+  length_ += n;
+  text_[length_] = '\0';
+  return *this;
+}
+
+MessageText& MessageText::append(int64_t value) {
+  char digits[24];
+  const int n = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(value));
+  return append(std::string_view(digits, n > 0 ? static_cast<std::size_t>(n) : 0));
+}
+
+MessageText& MessageText::append_real(double value) {
+  char digits[32];
+  const int n = std::snprintf(digits, sizeof digits, "%.17g", value);
+  return append(std::string_view(digits, n > 0 ? static_cast<std::size_t>(n) : 0));
+}
+
+void report_allocation_failure(std::string_view tag, int64_t code) {
+  const std::string text = "Allocation  failure: " + std::string(tag) + ". System Error Code = %d.";
+  const int32_t unit = -1;
+  const int32_t value = static_cast<int32_t>(code);
+  SuPrintByRef(&unit, text.c_str(), &value, &value, &value, &value, &value, text.size());
 }
 
 namespace printer_testing {
 
 void reset() {
   PrinterState& st = state();
-  st.line.clear();
+  st.length = 0;
   st.line_pending = 0;
   st.by_reference = 0;
-  st.work = {};
-  st.trim.clear();
+  st.long_work = {};
   st.fail_next_conversion = false;
 }
 

@@ -10,6 +10,7 @@
 // followed by the rest of the format, printed literally).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -40,6 +41,27 @@ void print_message(int32_t unit, std::string_view text);
 // component name or an exception's text, say) prints as itself instead of
 // starting a specifier. The "\n" pairs still break the line.
 void print_literal(int32_t unit, std::string_view text);
+
+// A message composed in fixed storage, for failure paths that must not
+// allocate: appends what fits in 1023 characters and drops the rest.
+class MessageText {
+ public:
+  MessageText() { text_[0] = '\0'; }
+  explicit MessageText(std::string_view text) : MessageText() { append(text); }
+  MessageText& append(std::string_view text);
+  MessageText& append(int64_t value);
+  // A real with every digit it needs to be read back ("%.17g").
+  MessageText& append_real(double value);
+  std::string_view view() const { return {text_.data(), length_}; }
+
+ private:
+  std::array<char, 1024> text_;
+  std::size_t length_ = 0;
+};
+
+// Prints "Allocation  failure: <tag>. System Error Code = <code>." as an error,
+// the house text of every failed allocation. The tag is the caller's constant.
+void report_allocation_failure(std::string_view tag, int64_t code);
 
 // The length slot that follows a "%s" or "%c" value in SuPrintByRef: the
 // length itself, carried in the pointer-sized slot as the host passes it.

@@ -39,8 +39,10 @@ static_assert(kTearingMessage.size() == 106);
 static_assert(kUpdateMessage.size() == 79);
 static_assert(kIntegratorMessage.size() == 151);
 
-// The host's last answer, as the host's interface has it: integer, real,
-// flag and a 10-character text.
+// The host's answer, as the host's interface has it: integer, real, flag and
+// a 10-character text. Local to each request: nothing reads an earlier
+// answer, and evaluation procedures called on several threads at once must
+// not see each other's.
 struct OptionAnswer {
   int64_t integer = 0;
   double real = 0.0;
@@ -48,12 +50,11 @@ struct OptionAnswer {
   std::array<char, 10> text{};
 };
 
-OptionAnswer last_answer;
-
 int64_t request_integer(int64_t option) {
-  AH_RQST(&option, &last_answer.integer, &last_answer.real, &last_answer.flag,
-          last_answer.text.data(), last_answer.text.size());
-  return last_answer.integer;
+  OptionAnswer answer;
+  AH_RQST(&option, &answer.integer, &answer.real, &answer.flag, answer.text.data(),
+          answer.text.size());
+  return answer.integer;
 }
 
 int64_t refuse(std::string_view message) {

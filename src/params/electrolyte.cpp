@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <initializer_list>
+#include <string_view>
 
 #include "exports/export.h"
 #include "frame/message.h"
@@ -141,13 +143,67 @@ bool logical(const int32_t* value) {
 
 std::size_t extent(const int64_t* n) { return *n > 0 ? static_cast<std::size_t>(*n) : 0; }
 
+// The helpers have no STATUS: a refused call prints "<name>-F-<what>" and
+// writes nothing. Composed in fixed storage, as it is also the way out of an
+// exhausted heap.
+void refuse(std::string_view name, std::string_view what, int64_t value = 0,
+            bool with_value = false) {
+  lp::MessageText text(name);
+  text.append("-F-").append(what);
+  if (with_value) text.append(value);
+  lp::print_literal(-1, text.view());
+}
+
+bool present(std::string_view name, std::initializer_list<const void*> args) {
+  for (const void* arg : args) {
+    if (arg == nullptr) {
+      refuse(name, "Required argument missing");
+      return false;
+    }
+  }
+  return true;
+}
+
+// An array of n values is only needed when n > 0.
+const void* array_argument(const void* array, const int64_t* n) { return *n > 0 ? array : n; }
+
+bool count_valid(std::string_view name, std::string_view what, const int64_t* n) {
+  if (*n >= 0) return true;
+  refuse(name, what, *n, true);
+  return false;
+}
+
+// The component numbers index the host's tables, as in the sampler.
+bool components_known(std::string_view name, std::span<const int64_t> numbers) {
+  for (const int64_t c : numbers) {
+    if (c < 1 || c > DMS_NCOMP[0]) {
+      lp::MessageText what("Component number ");
+      what.append(c).append(" is not a component of the flowsheet (1 to ");
+      what.append(DMS_NCOMP[0]).append(")");
+      refuse(name, what.view());
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 LP_EXPORT void SACHMVRY(const int32_t* mapped, const int64_t* n, const int64_t* m,
                         const int64_t* pos, const double* reduced, double* full) {
+  constexpr std::string_view kName = "SACHMVRY";
+  if (!present(kName, {mapped, n})) return;
+  if (!count_valid(kName, "Negative number of components: N = ", n)) return;
   const std::size_t nf = extent(n);
   if (!logical(mapped)) {
+    if (!present(kName, {array_argument(reduced, n), array_argument(full, n)})) return;
     std::copy_n(reduced, nf, full);
+    return;
+  }
+  if (!present(kName, {m})) return;
+  if (!count_valid(kName, "Negative number of mapped components: M = ", m)) return;
+  if (!present(kName,
+               {array_argument(pos, m), array_argument(reduced, m), array_argument(full, n)})) {
     return;
   }
   const std::size_t nr = extent(m);
@@ -157,8 +213,16 @@ LP_EXPORT void SACHMVRY(const int32_t* mapped, const int64_t* n, const int64_t* 
 LP_EXPORT void SACHMBPX(const int64_t* n, const double* x, const int64_t* components,
                         int64_t* record, int64_t* m, double* xr, int64_t* componentsr, int64_t* pos,
                         int32_t* mapped) {
+  constexpr std::string_view kName = "SACHMBPX";
   try {
+    if (!present(kName, {n, m, mapped})) return;
+    if (!count_valid(kName, "Negative number of components: N = ", n)) return;
+    if (!present(kName, {array_argument(x, n), array_argument(components, n), array_argument(xr, n),
+                         array_argument(componentsr, n), array_argument(pos, n)})) {
+      return;
+    }
     const std::size_t nf = extent(n);
+    if (!components_known(kName, {components, nf})) return;
     const lp::ComponentClasses classes = lp::ClassifyComponents({components, nf}, record);
     if (classes.b.count() == nf) {
       *mapped = 0;
@@ -174,7 +238,7 @@ LP_EXPORT void SACHMBPX(const int64_t* n, const double* x, const int64_t* compon
       componentsr[j] = classes.b.numbers[j];
       pos[j] = classes.b.positions[j];
     }
-  } catch (const std::exception&) {
-    lp::print_message(-1, "SACHMBPX-F-Out of memory while classifying the components");
+  } catch (...) {
+    refuse(kName, "Out of memory while classifying the components");
   }
 }

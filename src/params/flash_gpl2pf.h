@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <span>
 
+#include "params/flash_model.h"
+
 namespace lp {
 
 struct Gpl2pfCall {
@@ -31,13 +33,17 @@ struct Gpl2pfCall {
 };
 
 inline constexpr char kFlash2Model[] = "pFlash2_par";
-// The host's value of P meaning "pressure not given: take the bubble pressure".
-inline constexpr double kPressureNotGiven = 0.001234;
 
 void run_gpl2pf(Gpl2pfCall& call);
 
 // Releases every parameter set (ICALL = 2) and clears the initialisation mark
 // when the latest call was an initialising one.
 void release_gpl2pf(std::span<double> w);
+
+// The change measure of a refit: liquid volume and enthalpy when there is
+// liquid (LF > 1e-5), vapour volume and enthalpy when there is vapour, K
+// coefficients, relaxed first by the factor d, when there are both.
+void measure_gpl2pf(const FlashModel& stored, FlashModel& fresh, double lf, double d,
+                    ChangeMeasure& measure);
 
 }  // namespace lp

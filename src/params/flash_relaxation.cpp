@@ -4,20 +4,22 @@
 
 namespace lp {
 
-void reset_relaxation(std::span<double> w, double t) {
-  w[2] = t;
-  w[3] = t;
-  w[4] = 0.0;
+void reset_relaxation(std::span<double> w, double t, std::size_t at) {
+  const std::span<double> h = w.subspan(at, 3);
+  h[0] = t;
+  h[1] = t;
+  h[2] = 0.0;
 }
 
-double advance_relaxation(std::span<double> w, double t) {
-  const double latest = w[2];
-  const double before = w[3];
+double advance_relaxation(std::span<double> w, double t, std::size_t at) {
+  const std::span<double> h = w.subspan(at, 3);
+  const double latest = h[0];
+  const double before = h[1];
   const bool reversed = (before - latest) * (latest - t) < 0.0;
-  const double d = reversed ? std::min(w[4] + 0.2, kMaxRelaxation) : std::max(w[4] - 0.05, 0.0);
-  w[4] = d;
-  w[3] = latest;
-  w[2] = t;
+  const double d = reversed ? std::min(h[2] + 0.2, kMaxRelaxation) : std::max(h[2] - 0.05, 0.0);
+  h[2] = d;
+  h[1] = latest;
+  h[0] = t;
   return d;
 }
 

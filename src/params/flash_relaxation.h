@@ -1,8 +1,10 @@
 // The K-value relaxation history that the vapour-liquid procedures keep in the
-// host's history vector W: W(3) the temperature of the latest update, W(4) the
-// one before, W(5) the relaxation factor d.
+// host's history vector W: three reals from the procedure's offset on, the
+// temperature of the latest update, the one before, and the relaxation
+// factor d (W(3..5) for the two-phase flash, W(18..20) for three phases).
 #pragma once
 
+#include <cstddef>
 #include <span>
 
 namespace lp {
@@ -11,12 +13,16 @@ namespace lp {
 // the K model for good.
 inline constexpr double kMaxRelaxation = 0.99;
 
-// Starts the history at temperature t with no relaxation. w is W(1..5).
-void reset_relaxation(std::span<double> w, double t);
+// Where the two-phase flash keeps its history: W(3), as an index from 0.
+inline constexpr std::size_t kTwoPhaseHistory = 2;
+
+// Starts the history at temperature t with no relaxation. w is the whole W;
+// the history starts at index `at`.
+void reset_relaxation(std::span<double> w, double t, std::size_t at = kTwoPhaseHistory);
 
 // Records an update at temperature t and returns the new factor: a stream
 // that reversed its temperature direction is oscillating, so the factor rises
 // by 0.2; otherwise it decays by 0.05.
-double advance_relaxation(std::span<double> w, double t);
+double advance_relaxation(std::span<double> w, double t, std::size_t at = kTwoPhaseHistory);
 
 }  // namespace lp

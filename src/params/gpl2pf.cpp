@@ -1,25 +1,21 @@
 // The exported vapour-liquid parameter procedure: checks the host's counts,
 // hands spans to the core and keeps every C++ exception inside the library.
 #include <cstdint>
-#include <exception>
-#include <new>
 #include <span>
 #include <string>
 
 #include "exports/export.h"
-#include "frame/message.h"
 #include "localprops/flash.h"
 #include "localprops/host_services.h"
 #include "params/flash_gpl2pf.h"
+#include "params/flash_steps.h"
 
 namespace {
 
-constexpr int64_t kFailed = 4;
 constexpr std::size_t kHistoryLength = 5;
 
 void fail(int64_t* status, const std::string& what) {
-  *status = kFailed;
-  lp::print_literal(-1, std::string(lp::kFlash2Model) + "-F-" + what);
+  lp::report_flash_failure(lp::kFlash2Model, status, what);
 }
 
 }  // namespace
@@ -30,7 +26,7 @@ LP_EXPORT void GPL2PF(const double* t, double* p, double* x, const int64_t* nx, 
                       double* mw_liquid, double* mw_vapour, const int64_t* relaxation,
                       double* setno, int64_t* status, const int64_t* stream, double* w,
                       const void* /*unused*/, const int64_t* icall) {
-  try {
+  lp::guarded_flash_call(lp::kFlash2Model, status, [&] {
     std::span<double> history(w, kHistoryLength);
     if (*icall == 2) {
       lp::release_gpl2pf(history);
@@ -43,24 +39,12 @@ LP_EXPORT void GPL2PF(const double* t, double* p, double* x, const int64_t* nx, 
                        std::to_string(*nx) + ", NY = " + std::to_string(*ny));
       return;
     }
-    // The host's work slices and the stream's component list hold one word
-    // per flowsheet component; a longer x would run past them.
-    if (*nx > DMS_NCOMP[0]) {
-      fail(status, "More components than the flowsheet has: NX = " + std::to_string(*nx) +
-                       ", flowsheet components = " + std::to_string(DMS_NCOMP[0]));
-      return;
-    }
+    if (!lp::component_count_ok(lp::kFlash2Model, *nx, status)) return;
     const auto n = static_cast<std::size_t>(*nx);
     lp::Gpl2pfCall call{*t,          *p,         {x, n},     {y, n},      *lf,
                         {k, n},      *nk,        *h_liquid,  *h_vapour,   *rho_liquid,
                         *rho_vapour, *mw_liquid, *mw_vapour, *relaxation, *setno,
                         *status,     stream,     history,    *icall};
     lp::run_gpl2pf(call);
-  } catch (const std::bad_alloc&) {
-    fail(status, "Out of memory");
-  } catch (const std::exception& e) {
-    fail(status, std::string("Unexpected failure: ") + e.what());
-  } catch (...) {
-    fail(status, "Unexpected failure");
-  }
+  });
 }

@@ -194,6 +194,25 @@ TEST_F(Frame, CallerErrorsFailWithTheirMessages) {
   EXPECT_EQ(r.status, 7);
 }
 
+// A leading dimension so large that NDERIV·(column − 1) overflows would
+// land every column on the first one (or on no valid address at all).
+TEST_F(Frame, LeadingDimensionWhoseColumnsCannotBeAddressedIsRefused) {
+  const double id = full_set(2);
+  const int64_t huge[] = {int64_t{1} << 61, std::numeric_limits<int64_t>::max(),
+                          std::numeric_limits<int64_t>::max() / 8};
+  for (const auto& p : lptest::all_procedures()) {
+    for (const int64_t nderiv : huge) {
+      clear_messages();
+      const Result r = run(p, State{}, id, 4, nderiv);
+      EXPECT_EQ(r.status, 4) << p.name << " " << nderiv;
+      EXPECT_NE(message().find("-F-Derivative array leading dimension too large"),
+                std::string::npos)
+          << p.name << " " << message();
+      EXPECT_TRUE(untouched(r)) << p.name;
+    }
+  }
+}
+
 TEST_F(Frame, NegativeCountAndMissingArgumentsFail) {
   const double id = full_set(2);
   const double t = 25.0, p = 1.0;

@@ -68,6 +68,14 @@ std::vector<Case> cases() {
        "%513d",
        {&kInts[0], z(), z(), z(), z()},
        {"BAD FORMATTING (width exceeds 512 characters)>>>%513d"}},
+      {"precision above 512, bounded as the width is",
+       "%.513f|%.500000000f",
+       {&kTemperature, z(), z(), z(), z()},
+       {"BAD FORMATTING (precision exceeds 512 digits)>>>%.513f|%.500000000f"}},
+      {"repeated flags and leading zeros in the precision",
+       "[%--+8.002f]",
+       {&kTemperature, z(), z(), z(), z()},
+       {"[+300.50 ]"}},
       {"precision without digits",
        "%.f",
        {&kTemperature, z(), z(), z(), z()},
@@ -218,6 +226,24 @@ TEST_F(PrinterTest, LongValueIsPrintedWhole) {
   EXPECT_EQ(joined(lines).size(), 303u);
   EXPECT_EQ(joined(lines).substr(0, 10), "1000000000");
   EXPECT_EQ(joined(lines).substr(301), ".0");
+}
+
+TEST_F(PrinterTest, PrecisionOf512IsPrintedWhole) {
+  const Case c{"", "%.512f", {&kHuge, z(), z(), z(), z()}, {}};
+  EXPECT_EQ(joined(print(c)).size(), 301u + 1 + 512);
+}
+
+TEST_F(PrinterTest, WideTextAtAnOddAddressIsCopiedNotReadInPlace) {
+  // The host may pass a 16-bit text at any address; reading it in place is
+  // a misaligned load (the sanitizer build stops on it).
+  alignas(8) unsigned char storage[16] = {};
+  std::memcpy(storage + 1, kWidePadded, sizeof kWidePadded);
+  const Case c{"", "[%ls]", {storage + 1, lp::length_arg(4), z(), z(), z()}, {"[ab]"}};
+  EXPECT_EQ(print(c), std::vector<std::string>{"[ab]"});
+  CapturingPrintHandler handler;
+  install(&handler);
+  lp::SuPrint(0, "[%ls]", storage + 1);
+  EXPECT_EQ(handler.lines, std::vector<std::string>{"[ab  ]"});
 }
 
 TEST_F(PrinterTest, TextIsTrimmedAndCutSafely) {

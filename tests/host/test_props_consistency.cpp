@@ -60,9 +60,15 @@ const std::vector<State>& states() {
        310.0,
        1.0e5,
        Phase::Liquid},
+      // Pure water, the only states the water method takes.
+      {"cold water", {"WATER"}, {1.0}, 313.15, 1.0e5, Phase::Liquid},
+      {"hot compressed water", {"WATER"}, {1.0}, 500.0, 5.0e6, Phase::Liquid},
+      {"low-pressure steam", {"WATER"}, {1.0}, 400.0, 1.0e5, Phase::Vapour},
+      {"dense steam", {"WATER"}, {1.0}, 800.0, 1.0e7, Phase::Vapour},
   };
   return s;
 }
+constexpr std::size_t kFirstPureWater = 7;
 
 class PropsConsistency : public ::testing::TestWithParam<std::tuple<Method, std::size_t>> {
  protected:
@@ -151,7 +157,7 @@ TEST_P(PropsConsistency, ResidualPropertiesFollowFromFugacityCoefficients) {
   // S_res = (H_res - G_res)/T.
   expect_close(c.h_res, -r * t * t * dg_dt, 1e-9, 1e-6, "enthalpy departure");
   // The ideal method's liquid volume is a correlation outside phi (no Poynting term).
-  if (method() == Method::PengRobinson || st.phase == Phase::Vapour)
+  if (method() != Method::Ideal || st.phase == Phase::Vapour)
     expect_close(c.v, r * t / st.p + r * t * dg_dp, 1e-9, 1e-14, "molar volume");
   expect_close(c.s_res, (c.h_res - r * t * g) / t, 1e-9, 1e-8, "entropy departure");
   expect_close(c.h, c.h_ig + c.h_res, 1e-12, 1e-6, "enthalpy sum");
@@ -160,7 +166,10 @@ TEST_P(PropsConsistency, ResidualPropertiesFollowFromFugacityCoefficients) {
 }
 
 std::string state_name(const ::testing::TestParamInfo<std::tuple<Method, std::size_t>>& info) {
-  std::string name = std::get<0>(info.param) == Method::Ideal ? "Ideal_" : "PengRobinson_";
+  const Method m = std::get<0>(info.param);
+  std::string name = m == Method::Ideal   ? "Ideal_"
+                     : m == Method::Water ? "Water_"
+                                          : "PengRobinson_";
   for (const char ch : std::string(states()[std::get<1>(info.param)].label))
     name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
   return name;
@@ -168,7 +177,12 @@ std::string state_name(const ::testing::TestParamInfo<std::tuple<Method, std::si
 
 INSTANTIATE_TEST_SUITE_P(States, PropsConsistency,
                          ::testing::Combine(::testing::Values(Method::PengRobinson, Method::Ideal),
-                                            ::testing::Range<std::size_t>(0, 7)),
+                                            ::testing::Range<std::size_t>(0, kFirstPureWater)),
+                         state_name);
+INSTANTIATE_TEST_SUITE_P(PureWater, PropsConsistency,
+                         ::testing::Combine(::testing::Values(Method::PengRobinson, Method::Ideal,
+                                                              Method::Water),
+                                            ::testing::Range(kFirstPureWater, states().size())),
                          state_name);
 
 TEST(PropsIdealGas, HeatCapacityAndEntropySlopeAreDerivativesOfEnthalpyAndEntropy) {

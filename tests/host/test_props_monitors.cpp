@@ -318,7 +318,7 @@ TEST_F(PropsMonitors, FreeWaterMonitorGivesPureWaterAndWaterInTheLiquid) {
   const std::size_t w = 3;  // WATER's place
   ASSERT_EQ(DMS_NCOMP[11], components_[w]);
   const std::vector<double> x = {0.01, 0.01, 0.02, 0.95, 0.01};
-  for (const Method free_method : {Method::PengRobinson, Method::Ideal}) {
+  for (const Method free_method : {Method::PengRobinson, Method::Ideal, Method::Water}) {
     std::vector<int64_t> record(8, 0);
     record[0] = static_cast<int64_t>(Method::PengRobinson);
     record[4] = static_cast<int64_t>(free_method);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "frame/plex.h"
@@ -114,6 +117,89 @@ TEST(Sachmvry, ScattersWhenMappedAndCopiesOtherwise) {
   const int32_t not_mapped = 2;
   SACHMVRY(&not_mapped, &n, &m, pos, reduced, full);
   EXPECT_EQ(std::vector<double>(full, full + 4), (std::vector<double>{0.2, 0.8, 0.5, 0.6}));
+}
+
+// SACHMBPX indexes the host's tables with the component numbers it is given:
+// numbers outside the flowsheet read neighbouring words or crash, and a
+// negative count came back as the mapped count. Refused with a message,
+// nothing written.
+TEST_F(ElectrolyteTest, SachmbpxRefusesComponentsOutsideTheFlowsheetAndNegativeCounts) {
+  const int64_t stream = props::make_stream({"WATER", "METHANE", "PROPANE"});
+  int64_t* record = lp::plex::integer_ptr(standin::stream_record_index(stream));
+  const int64_t nc = standin::component_count();
+  const int64_t bad_numbers[] = {0,
+                                 -1,
+                                 nc + 1,
+                                 100000000,
+                                 std::numeric_limits<int64_t>::min(),
+                                 std::numeric_limits<int64_t>::max()};
+  for (const int64_t bad : bad_numbers) {
+    log.clear();
+    const int64_t n = 2;
+    const int64_t components[2] = {1, bad};
+    const double x[2] = {0.5, 0.5};
+    int64_t m = 77, componentsr[2] = {7, 7}, pos[2] = {7, 7};
+    double xr[2] = {7, 7};
+    int32_t mapped = 5;
+    SACHMBPX(&n, x, components, record, &m, xr, componentsr, pos, &mapped);
+    EXPECT_TRUE(log.contains("SACHMBPX-F-Component number " + std::to_string(bad) +
+                             " is not a component of the flowsheet"))
+        << bad;
+    EXPECT_EQ(m, 77);
+    EXPECT_EQ(mapped, 5);
+    EXPECT_EQ(xr[0], 7.0);
+    EXPECT_EQ(componentsr[0], 7);
+  }
+  log.clear();
+  const int64_t negative = -3;
+  int64_t m = 77;
+  int32_t mapped = 5;
+  SACHMBPX(&negative, nullptr, nullptr, record, &m, nullptr, nullptr, nullptr, &mapped);
+  EXPECT_TRUE(log.contains("SACHMBPX-F-Negative number of components: N = -3"));
+  EXPECT_EQ(m, 77);
+  EXPECT_EQ(mapped, 5);
+}
+
+TEST_F(ElectrolyteTest, HelpersRefuseMissingArguments) {
+  const int64_t n = 2, m = 1, pos[1] = {1};
+  const int64_t components[2] = {1, 2};
+  const double x[2] = {0.5, 0.5};
+  double full[2] = {7, 7}, xr[2] = {7, 7};
+  int64_t mr = 77, componentsr[2] = {}, posr[2] = {};
+  int32_t mapped = 1;
+  const int32_t copy = 0;
+  const std::vector<std::function<void()>> calls = {
+      [&] { SACHMVRY(nullptr, &n, &m, pos, x, full); },
+      [&] { SACHMVRY(&mapped, nullptr, &m, pos, x, full); },
+      [&] { SACHMVRY(&mapped, &n, nullptr, pos, x, full); },
+      [&] { SACHMVRY(&mapped, &n, &m, nullptr, x, full); },
+      [&] { SACHMVRY(&mapped, &n, &m, pos, nullptr, full); },
+      [&] { SACHMVRY(&mapped, &n, &m, pos, x, nullptr); },
+      [&] { SACHMVRY(&copy, &n, &m, pos, nullptr, full); },
+      [&] { SACHMVRY(&copy, &n, &m, pos, x, nullptr); },
+      [&] { SACHMBPX(nullptr, x, components, nullptr, &mr, xr, componentsr, posr, &mapped); },
+      [&] { SACHMBPX(&n, nullptr, components, nullptr, &mr, xr, componentsr, posr, &mapped); },
+      [&] { SACHMBPX(&n, x, nullptr, nullptr, &mr, xr, componentsr, posr, &mapped); },
+      [&] { SACHMBPX(&n, x, components, nullptr, nullptr, xr, componentsr, posr, &mapped); },
+      [&] { SACHMBPX(&n, x, components, nullptr, &mr, nullptr, componentsr, posr, &mapped); },
+      [&] { SACHMBPX(&n, x, components, nullptr, &mr, xr, nullptr, posr, &mapped); },
+      [&] { SACHMBPX(&n, x, components, nullptr, &mr, xr, componentsr, nullptr, &mapped); },
+      [&] { SACHMBPX(&n, x, components, nullptr, &mr, xr, componentsr, posr, nullptr); },
+  };
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    log.clear();
+    calls[i]();
+    EXPECT_TRUE(log.contains("-F-Required argument missing")) << "call " << i;
+    EXPECT_EQ(full[0], 7.0) << "call " << i;
+    EXPECT_EQ(xr[0], 7.0) << "call " << i;
+    EXPECT_EQ(mr, 77) << "call " << i;
+  }
+  // Negative counts in SACHMVRY are refused too.
+  const int64_t negative = -1;
+  log.clear();
+  SACHMVRY(&mapped, &n, &negative, pos, x, full);
+  EXPECT_TRUE(log.contains("SACHMVRY-F-Negative number of mapped components: M = -1"));
+  EXPECT_EQ(full[0], 7.0);
 }
 
 // A flowsheet with chemistry can hold more than a hundred components.

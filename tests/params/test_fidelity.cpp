@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,10 +55,10 @@ double mixing(std::span<const double> z) {
 class FidelityTest : public ParamsTest {
  protected:
   // Fits the six single-phase sets at (t_k, p_pa) and describes every
-  // property they hold.
-  std::vector<Property> fit(Method method, double t_k, double p_pa) {
-    props::StreamOptions options;
-    options.water_method = method;
+  // property they hold; free water by water_method (unset: the stream's).
+  std::vector<Property> fit(Method method, double t_k, double p_pa,
+                            std::optional<Method> water_method = {}) {
+    const props::StreamOptions options = props::free_water_by(water_method.value_or(method));
     liquid_ = {0.05, 0.05, 0.3, 0.6};
     vapour_ = {0.02, 0.85, 0.1, 0.03};
     stream_ = props::make_stream({"WATER", "METHANE", "PROPANE", "N-HEXANE"}, method, options);
@@ -76,10 +77,10 @@ class FidelityTest : public ParamsTest {
       call(procedure, sites_.back(), stream_, t_c, p_bar, 1);
     }
     for (const CallSite& site : sites_) EXPECT_EQ(site.status, 0);
-    return properties(method);
+    return properties(method, *options.water_method);
   }
 
-  std::vector<Property> properties(Method m) {
+  std::vector<Property> properties(Method m, Method mw) {
     const double liquid_set = sites_[0].setno, liquid_s_set = sites_[1].setno;
     const double vapour_set = sites_[2].setno, vapour_s_set = sites_[3].setno;
     const double water_set = sites_[4].setno, water_s_set = sites_[5].setno;
@@ -92,8 +93,8 @@ class FidelityTest : public ParamsTest {
     };
     const auto liquid = rig(Phase::Liquid, liquid_);
     const auto vapour = rig(Phase::Vapour, vapour_);
-    const auto pure_water = [m, water, pure](double t, double p) {
-      return props::phase_properties(m, Phase::Liquid, t, p, water, pure);
+    const auto pure_water = [mw, water, pure](double t, double p) {
+      return props::phase_properties(mw, Phase::Liquid, t, p, water, pure);
     };
     return {
         {"liquid enthalpy", false,
@@ -150,11 +151,11 @@ class FidelityTest : public ParamsTest {
          [pure_water](double t, double p) { return pure_water(t, p).h * kHostEnthalpy; }},
         {"free-water mass density", false,
          [water_set](double t, double) { return evaluate_scalar(GPPWDX, t, water_set); },
-         [m, water, pure](double t, double p) {
+         [mw, water, pure](double t, double p) {
            // Free water's mass volume is per 18.01528 kg, whatever molar
            // weight the host gives its water component.
-           return props::mass_density(m, Phase::Liquid, t, p, water, pure) * kFreeWaterMolarWeight /
-                  standin::component(1).molar_weight;
+           return props::mass_density(mw, Phase::Liquid, t, p, water, pure) *
+                  kFreeWaterMolarWeight / standin::component(1).molar_weight;
          }},
         {"free-water entropy", false,
          [water_s_set](double t, double) { return evaluate_scalar(GPPWSX, t, water_s_set); },
@@ -255,6 +256,26 @@ TEST_F(FidelityTest, IdealMethodIsReproducedOverAWideRange) {
   }
 }
 
+// The local model at the fit point: the rigorous value, and its slopes
+// against central differences of the rigorous property.
+void expect_exact_and_tangent(const Property& property, double t_fit, double p_fit) {
+  const Local local = property.local(celsius(t_fit), p_fit / 1e5);
+  const double rigorous = property.rigorous(t_fit, p_fit);
+  EXPECT_NEAR(local.value, rigorous, 1e-11 * std::abs(rigorous));
+
+  const double ht = 1e-3, hp = 1e-4 * p_fit;
+  const double slope_t =
+      (property.rigorous(t_fit + ht, p_fit) - property.rigorous(t_fit - ht, p_fit)) / (2 * ht);
+  EXPECT_NEAR(local.dt, slope_t, 1e-6 * std::abs(slope_t) + 1e-9 * std::abs(rigorous));
+  if (property.depends_on_p) {
+    // Per bar; the sampler's pressure slope is a secant over 0.1 % of P.
+    const double slope_p =
+        (property.rigorous(t_fit, p_fit + hp) - property.rigorous(t_fit, p_fit - hp)) / (2 * hp) *
+        1e5;
+    EXPECT_NEAR(local.dp, slope_p, 2e-3 * std::abs(slope_p));
+  }
+}
+
 // With Peng-Robinson the local models are first-order expansions: exact at
 // the fit point, tangent there, and wrong by a second-order term away from it.
 TEST_F(FidelityTest, PengRobinsonIsExactAtTheFitPointAndFirstOrderAway) {
@@ -263,21 +284,7 @@ TEST_F(FidelityTest, PengRobinsonIsExactAtTheFitPointAndFirstOrderAway) {
   const double t_c = celsius(t_fit), p_bar = p_fit / 1e5;
   for (const Property& property : all) {
     SCOPED_TRACE(property.name);
-    const Local local = property.local(t_c, p_bar);
-    const double rigorous = property.rigorous(t_fit, p_fit);
-    EXPECT_NEAR(local.value, rigorous, 1e-11 * std::abs(rigorous));
-
-    const double ht = 1e-3, hp = 1e-4 * p_fit;
-    const double slope_t =
-        (property.rigorous(t_fit + ht, p_fit) - property.rigorous(t_fit - ht, p_fit)) / (2 * ht);
-    EXPECT_NEAR(local.dt, slope_t, 1e-6 * std::abs(slope_t) + 1e-9 * std::abs(rigorous));
-    if (property.depends_on_p) {
-      // Per bar; the sampler's pressure slope is a secant over 0.1 % of P.
-      const double slope_p =
-          (property.rigorous(t_fit, p_fit + hp) - property.rigorous(t_fit, p_fit - hp)) / (2 * hp) *
-          1e5;
-      EXPECT_NEAR(local.dp, slope_p, 2e-3 * std::abs(slope_p));
-    }
+    expect_exact_and_tangent(property, t_fit, p_fit);
 
     // Halving the distance quarters the error.
     const auto error_t = [&](double d) {
@@ -303,6 +310,23 @@ TEST_F(FidelityTest, PengRobinsonIsExactAtTheFitPointAndFirstOrderAway) {
     RecordProperty("pr_relative_error_at_16K_" + property.name,
                    figure(relative_error(property.local(t_c + 16, p_bar).value,
                                          property.rigorous(t_fit + 16, p_fit))));
+  }
+}
+
+// Free water by the water method beside a Peng-Robinson stream, as a host
+// with a water-saturated hydrocarbon stream has it: the free-water models are
+// exact and tangent at the fit point, and free water is as dense as water.
+TEST_F(FidelityTest, FreeWaterByTheWaterMethodIsExactAtTheFitPoint) {
+  const double t_fit = 313.15, p_fit = 1e5;
+  const std::vector<Property> all = fit(Method::PengRobinson, t_fit, p_fit, Method::Water);
+  for (const Property& property : all) {
+    SCOPED_TRACE(property.name);
+    expect_exact_and_tangent(property, t_fit, p_fit);
+    if (property.name == "free-water mass density") {
+      const double density = property.local(celsius(t_fit), p_fit / 1e5).value;
+      EXPECT_NEAR(density, 992.2, 0.1);
+      RecordProperty("free_water_density_40C", figure(density));
+    }
   }
 }
 

@@ -6,13 +6,16 @@
 #include <limits>
 #include <vector>
 
+#include "params/flash_gpl2pf.h"
+#include "params/flash_model.h"
 #include "params/flash_relaxation.h"
-#include "params/flash_vle_model.h"
 #include "standin/support.h"
 
 namespace {
 
 double to_giga(const double* h) { return *h * 1e-9; }
+
+constexpr lp::PhaseFlags kFlags = {1, 0, 0, 1};
 
 // SI coefficients of two components, as the sampler returns them.
 lp::SampledCoefficients sample() {
@@ -38,12 +41,12 @@ lp::SampledCoefficients sample() {
 // at (T + 273.15 K, 1e5 P Pa).
 TEST(Flash2Model, HostUnitsReproduceTheSampledModel) {
   const lp::SampledCoefficients si = sample();
-  const lp::VleModel m = lp::vle_model_from_sample(si, to_giga);
+  const lp::FlashModel m = lp::flash_model_from_sample(si, kFlags, to_giga);
   for (double t : {-40.0, 25.0, 180.0}) {
     for (double p : {0.5, 12.0, 80.0}) {
       const double t_k = t + 273.15, p_pa = p * 1e5;
       std::vector<double> k(2);
-      lp::vle_k_values(m, t_k, p, k);
+      lp::flash_k_values(m, 0, t_k, p, k);
       for (int i = 0; i < 2; ++i) {
         const double k_si = std::exp(si.k1_A[i] + si.k1_B[i] / t_k + si.k1_C[i] * p_pa) / p_pa;
         EXPECT_NEAR(k[i] / k_si, 1.0, 1e-13) << "component " << i;
@@ -51,13 +54,13 @@ TEST(Flash2Model, HostUnitsReproduceTheSampledModel) {
         const double hv = (si.hv_c0[i] + si.hv_c1[i] * t_k + si.hv_c2[i] * p_pa) * 1e-9;
         const std::vector<double> pure =
             i == 0 ? std::vector<double>{1, 0} : std::vector<double>{0, 1};
-        EXPECT_NEAR(*lp::vle_liquid_enthalpy(m, pure, t), hl, 1e-12 * std::abs(hl));
-        EXPECT_NEAR(*lp::vle_vapour_enthalpy(m, pure, t, p), hv, 1e-12 * std::abs(hv));
+        EXPECT_NEAR(lp::liquid_enthalpy_sum(m, 0, pure, t), hl, 1e-12 * std::abs(hl));
+        EXPECT_NEAR(lp::vapour_enthalpy_sum(m, pure, t, p), hv, 1e-12 * std::abs(hv));
       }
       const double v_liquid = si.vl1_a + si.vl1_b * t_k;
-      EXPECT_NEAR(lp::vle_liquid_mass_density(m, t), 1.0 / v_liquid, 1e-10);
+      EXPECT_NEAR(lp::liquid_mass_density(m, 0, t), 1.0 / v_liquid, 1e-10);
       const double v_vapour = t_k * (si.vv_a + si.vv_b * t_k + si.vv_c * p_pa) / p_pa;
-      EXPECT_NEAR(lp::vle_vapour_molar_density(m, t, t_k, p) * v_vapour, 1.0, 1e-12);
+      EXPECT_NEAR(lp::vapour_molar_density(m, t, t_k, p) * v_vapour, 1.0, 1e-12);
     }
   }
 }
@@ -65,18 +68,19 @@ TEST(Flash2Model, HostUnitsReproduceTheSampledModel) {
 // Fractions summing to 0.6: the missing 0.4 counts with 75 kg/kmol in the
 // molar weight, while the enthalpy is normalised by the sum.
 TEST(Flash2Model, PartialCompositionsAndEmptyPhases) {
-  const lp::VleModel m = lp::vle_model_from_sample(sample(), to_giga);
+  const lp::FlashModel m = lp::flash_model_from_sample(sample(), kFlags, to_giga);
   const std::vector<double> x = {0.2, 0.4};
-  EXPECT_DOUBLE_EQ(lp::vle_molar_weight(m, x), 0.2 * 16.043 + 0.4 * 58.123 + 30.0);
+  EXPECT_DOUBLE_EQ(lp::molar_weight(m, x), 0.2 * 16.043 + 0.4 * 58.123 + 30.0);
   const double t = 40.0;
-  const double expected =
-      (0.2 * (m.hl_a[0] + m.hl_b[0] * t) + 0.4 * (m.hl_a[1] + m.hl_b[1] * t)) / 0.6;
-  EXPECT_NEAR(*lp::vle_liquid_enthalpy(m, x, t), expected, 1e-15);
+  const double expected = (0.2 * (m.liquid[0].h_a[0] + m.liquid[0].h_b[0] * t) +
+                           0.4 * (m.liquid[0].h_a[1] + m.liquid[0].h_b[1] * t)) /
+                          0.6;
+  EXPECT_NEAR(lp::liquid_enthalpy_sum(m, 0, x, t) / lp::composition_sum(x), expected, 1e-15);
 
   const std::vector<double> empty = {0.0, 1e-16};
-  EXPECT_FALSE(lp::vle_liquid_enthalpy(m, empty, t).has_value());
-  EXPECT_FALSE(lp::vle_vapour_enthalpy(m, empty, t, 3.0).has_value());
-  EXPECT_DOUBLE_EQ(lp::vle_molar_weight(m, empty), 75.0 * (1.0 - 1e-16) + 1e-16 * 58.123);
+  EXPECT_FALSE(lp::per_mole(lp::liquid_enthalpy_sum(m, 0, empty, t), empty).has_value());
+  EXPECT_FALSE(lp::per_mole(lp::vapour_enthalpy_sum(m, empty, t, 3.0), empty).has_value());
+  EXPECT_DOUBLE_EQ(lp::molar_weight(m, empty), 75.0 * (1.0 - 1e-16) + 1e-16 * 58.123);
 }
 
 TEST(Flash2Model, PhaseCompletionCapsEachFractionAtOne) {
@@ -128,26 +132,26 @@ class Flash2ChangeGroups : public ::testing::Test {
 // Which groups are compared depends on the liquid fraction: a change in a
 // group that is not compared never flags the set as moved.
 TEST_F(Flash2ChangeGroups, OnlyThePresentPhasesAreCompared) {
-  const lp::VleModel stored = lp::vle_model_from_sample(sample(), to_giga);
+  const lp::FlashModel stored = lp::flash_model_from_sample(sample(), kFlags, to_giga);
   struct Case {
     const char* moved;
-    void (*move)(lp::VleModel&);
+    void (*move)(lp::FlashModel&);
     bool in_all_liquid, in_all_vapour, in_two_phase;
   };
   const Case cases[] = {
-      {"AVL", [](lp::VleModel& m) { m.vl_b *= 2; }, true, false, true},
-      {"AHL", [](lp::VleModel& m) { m.hl_a[1] *= 2; }, true, false, true},
-      {"AVV", [](lp::VleModel& m) { m.vv_c *= 2; }, false, true, true},
-      {"AHV", [](lp::VleModel& m) { m.hv_b[0] *= 2; }, false, true, true},
-      {"AKVL", [](lp::VleModel& m) { m.k_b[1] *= 2; }, false, false, true},
-      {"AMW", [](lp::VleModel& m) { m.mw[0] *= 2; }, false, false, false},
+      {"AVL", [](lp::FlashModel& m) { m.liquid[0].v_b *= 2; }, true, false, true},
+      {"AHL", [](lp::FlashModel& m) { m.liquid[0].h_a[1] *= 2; }, true, false, true},
+      {"AVV", [](lp::FlashModel& m) { m.vapour.v_c *= 2; }, false, true, true},
+      {"AHV", [](lp::FlashModel& m) { m.vapour.h_b[0] *= 2; }, false, true, true},
+      {"AKVL", [](lp::FlashModel& m) { m.liquid[0].k_b[1] *= 2; }, false, false, true},
+      {"AMW", [](lp::FlashModel& m) { m.mw[0] *= 2; }, false, false, false},
   };
   for (const Case& c : cases) {
     for (double lf : {1.0, 0.0, 0.5}) {
-      lp::VleModel fresh = stored;
+      lp::FlashModel fresh = stored;
       c.move(fresh);
       lp::ChangeMeasure measure;
-      lp::relax_and_measure(stored, fresh, lf, 0.0, measure);
+      lp::measure_gpl2pf(stored, fresh, lf, 0.0, measure);
       const bool expected = lf == 1.0   ? c.in_all_liquid
                             : lf == 0.0 ? c.in_all_vapour
                                         : c.in_two_phase;
@@ -159,16 +163,17 @@ TEST_F(Flash2ChangeGroups, OnlyThePresentPhasesAreCompared) {
 // K coefficients are relaxed toward the stored ones before the comparison,
 // and only where both phases are present.
 TEST_F(Flash2ChangeGroups, KCoefficientsAreRelaxedOnlyWithBothPhases) {
-  const lp::VleModel stored = lp::vle_model_from_sample(sample(), to_giga);
-  lp::VleModel moved = stored;
-  for (double& b : moved.k_b) b += 100.0;
+  const lp::FlashModel stored = lp::flash_model_from_sample(sample(), kFlags, to_giga);
+  lp::FlashModel moved = stored;
+  for (double& b : moved.liquid[0].k_b) b += 100.0;
 
-  lp::VleModel fresh = moved;
+  lp::FlashModel fresh = moved;
   lp::ChangeMeasure measure;
-  lp::relax_and_measure(stored, fresh, 0.5, 0.25, measure);
+  lp::measure_gpl2pf(stored, fresh, 0.5, 0.25, measure);
   for (std::size_t i = 0; i < 2; ++i) {
-    EXPECT_DOUBLE_EQ(fresh.k_b[i], 0.75 * moved.k_b[i] + 0.25 * stored.k_b[i]);
-    EXPECT_EQ(fresh.k_a[i], stored.k_a[i]);
+    EXPECT_DOUBLE_EQ(fresh.liquid[0].k_b[i],
+                     0.75 * moved.liquid[0].k_b[i] + 0.25 * stored.liquid[0].k_b[i]);
+    EXPECT_EQ(fresh.liquid[0].k_a[i], stored.liquid[0].k_a[i]);
   }
   // 75 K of the smaller B against the default tolerances (1e-4 relative, 1e-8
   // absolute).
@@ -176,8 +181,8 @@ TEST_F(Flash2ChangeGroups, KCoefficientsAreRelaxedOnlyWithBothPhases) {
 
   for (double lf : {0.0, 1.0}) {
     fresh = moved;
-    lp::relax_and_measure(stored, fresh, lf, 0.25, measure);
-    EXPECT_EQ(fresh.k_b, moved.k_b) << "LF = " << lf;
+    lp::measure_gpl2pf(stored, fresh, lf, 0.25, measure);
+    EXPECT_EQ(fresh.liquid[0].k_b, moved.liquid[0].k_b) << "LF = " << lf;
   }
 }
 

@@ -1,0 +1,350 @@
+#include "params/flash_model.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "eval/k_values.h"
+
+namespace lp {
+
+namespace {
+
+// The host scale is Celsius and bar; the sampler works in kelvin and pascal.
+constexpr double kCelsiusOffset = 273.15;
+constexpr double kPascalPerBar = 100000.0;
+constexpr double kLnPascalPerBar = 11.512925464970229;
+constexpr double kUnaccountedMolarWeight = 75.0;
+constexpr double kEmptyPhase = 1e-15;
+
+struct GroupInfo {
+  Component component;
+  int64_t row;         // L of the set element
+  bool per_component;  // one entry per component, or one for the phase
+  int64_t coefficients;
+  bool relaxed;  // K-value coefficients against the vapour, which relaxation damps
+};
+
+GroupInfo info(Group g) {
+  switch (g) {
+    case Group::Akvl1:
+      return {Component::AKVL, 1, true, 3, true};
+    case Group::Akvl2:
+      return {Component::AKVL, 2, true, 3, true};
+    case Group::Ahl1:
+      return {Component::AHL, 1, true, 2, false};
+    case Group::Ahl2:
+      return {Component::AHL, 2, true, 2, false};
+    case Group::Avl1:
+      return {Component::AVL, 1, false, 2, false};
+    case Group::Avl2:
+      return {Component::AVL, 2, false, 2, false};
+    case Group::Avw:
+      return {Component::AVL, 2, false, 2, false};
+    case Group::Ahv:
+      return {Component::AHV, 1, true, 3, false};
+    case Group::Avv:
+      return {Component::AVV, 1, false, 3, false};
+    case Group::Akvw:
+      return {Component::AKVW, 1, false, 3, false};
+    case Group::Ahw:
+      return {Component::AHW, 1, false, 2, false};
+    case Group::Aklw:
+      return {Component::AKLW, 1, false, 2, false};
+    case Group::Akll:
+      return {Component::AKLL, 1, true, 2, false};
+    case Group::Amw:
+      return {Component::AMW, 1, true, 1, false};
+  }
+  return {Component::AMW, 1, true, 1, false};
+}
+
+double& pick(int k, double& a, double& b, double& c) { return k == 1 ? a : k == 2 ? b : c; }
+double& pick(int k, double& a, double& b) { return k == 1 ? a : b; }
+
+// Coefficient k (from 1) of component i (from 0) of a group.
+double& coefficient(FlashModel& m, Group g, std::size_t i, int k) {
+  switch (g) {
+    case Group::Akvl1:
+    case Group::Akvl2: {
+      LiquidCoefficients& l = m.liquid[g == Group::Akvl1 ? 0 : 1];
+      return pick(k, l.k_a[i], l.k_b[i], l.k_c[i]);
+    }
+    case Group::Ahl1:
+    case Group::Ahl2: {
+      LiquidCoefficients& l = m.liquid[g == Group::Ahl1 ? 0 : 1];
+      return pick(k, l.h_a[i], l.h_b[i]);
+    }
+    case Group::Avl1:
+    case Group::Avl2: {
+      LiquidCoefficients& l = m.liquid[g == Group::Avl1 ? 0 : 1];
+      return pick(k, l.v_a, l.v_b);
+    }
+    case Group::Avw:
+      return pick(k, m.water.v_a, m.water.v_b);
+    case Group::Ahv:
+      return pick(k, m.vapour.h_a[i], m.vapour.h_b[i], m.vapour.h_c[i]);
+    case Group::Avv:
+      return pick(k, m.vapour.v_a, m.vapour.v_b, m.vapour.v_c);
+    case Group::Akvw:
+      return pick(k, m.water.k_a, m.water.k_b, m.water.k_c);
+    case Group::Ahw:
+      return pick(k, m.water.h_a, m.water.h_b);
+    case Group::Aklw:
+      return pick(k, m.water.klw_a, m.water.klw_b);
+    case Group::Akll:
+      return pick(k, m.kll_a[i], m.kll_b[i]);
+    case Group::Amw:
+      break;
+  }
+  return m.mw[i];
+}
+
+double coefficient(const FlashModel& m, Group g, std::size_t i, int k) {
+  return coefficient(const_cast<FlashModel&>(m), g, i, k);
+}
+
+// Walks every coefficient of a group with its set element (L, i, k).
+template <class Visit>
+void for_each_coefficient(Group g, std::size_t n, Visit visit) {
+  const GroupInfo gi = info(g);
+  const std::size_t count = gi.per_component ? n : 1;
+  for (std::size_t i = 0; i < count; ++i) {
+    for (int k = 1; k <= gi.coefficients; ++k) {
+      visit(gi.row, i, static_cast<int64_t>(i) + 1, k);
+    }
+  }
+}
+
+LiquidCoefficients liquid_from_sample(std::span<const double> k_a, std::span<const double> k_b,
+                                      std::span<const double> k_c, std::span<const double> h_a,
+                                      std::span<const double> h_b, double v_a, double v_b,
+                                      bool vapour, EnthalpyToHost j2g) {
+  const std::size_t n = h_a.size();
+  LiquidCoefficients l(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (vapour) {
+      // ln(K P_Pa) = A + B/T_K + C P_Pa with P_Pa = 1e5 P_bar.
+      l.k_a[i] = k_a[i] - kLnPascalPerBar;
+      l.k_b[i] = k_b[i];
+      l.k_c[i] = k_c[i] * kPascalPerBar;
+    }
+    // An intercept in T_K moves to the Celsius scale as a + 273.15 b.
+    const double a = h_a[i] + kCelsiusOffset * h_b[i];
+    l.h_a[i] = j2g(&a);
+    l.h_b[i] = j2g(&h_b[i]);
+  }
+  l.v_a = v_a + kCelsiusOffset * v_b;
+  l.v_b = v_b;
+  return l;
+}
+
+}  // namespace
+
+LiquidCoefficients::LiquidCoefficients(std::size_t n) : k_a(n), k_b(n), k_c(n), h_a(n), h_b(n) {}
+
+VapourCoefficients::VapourCoefficients(std::size_t n) : h_a(n), h_b(n), h_c(n) {}
+
+FlashModel::FlashModel(std::size_t n)
+    : liquid{LiquidCoefficients(n), LiquidCoefficients(n)}, vapour(n), kll_a(n), kll_b(n), mw(n) {}
+
+FlashModel flash_model_from_sample(const SampledCoefficients& si, const PhaseFlags& flags,
+                                   EnthalpyToHost j2g) {
+  const std::size_t n = si.mw.size();
+  const bool liquid1 = flags[0] != 0, liquid2 = flags[1] != 0, water = flags[2] != 0;
+  const bool vapour = flags[3] != 0;
+  auto to_host = [j2g](double h) { return j2g(&h); };
+  FlashModel m(n);
+  if (liquid1) {
+    m.liquid[0] = liquid_from_sample(si.k1_A, si.k1_B, si.k1_C, si.hl1_a, si.hl1_b, si.vl1_a,
+                                     si.vl1_b, vapour, j2g);
+  }
+  if (liquid2) {
+    m.liquid[1] = liquid_from_sample(si.k2_A, si.k2_B, si.k2_C, si.hl2_a, si.hl2_b, si.vl2_a,
+                                     si.vl2_b, vapour, j2g);
+  }
+  if (liquid1 && liquid2 && !vapour) {
+    for (std::size_t i = 0; i < n; ++i) {
+      m.kll_a[i] = si.kll_a[i] + kCelsiusOffset * si.kll_b[i];
+      m.kll_b[i] = si.kll_b[i];
+    }
+  }
+  if (water && n > 0) {
+    m.water.h_a = to_host(si.hl2_a[0] + kCelsiusOffset * si.hl2_b[0]);
+    m.water.h_b = to_host(si.hl2_b[0]);
+    m.water.v_a = si.vl2_a + kCelsiusOffset * si.vl2_b;
+    m.water.v_b = si.vl2_b;
+    if (vapour) {
+      m.water.k_a = si.k2_A[0] - kLnPascalPerBar;
+      m.water.k_b = si.k2_B[0];
+      m.water.k_c = si.k2_C[0] * kPascalPerBar;
+    } else if (liquid1) {
+      m.water.klw_a = si.kll_a[0] + kCelsiusOffset * si.kll_b[0];
+      m.water.klw_b = si.kll_b[0];
+    }
+  }
+  if (vapour) {
+    for (std::size_t i = 0; i < n; ++i) {
+      m.vapour.h_a[i] = to_host(si.hv_c0[i] + kCelsiusOffset * si.hv_c1[i]);
+      m.vapour.h_b[i] = to_host(si.hv_c1[i]);
+      m.vapour.h_c[i] = to_host(si.hv_c2[i]) * kPascalPerBar;
+    }
+    // P V / T_K in Pa m3/kmol/K = 1e5 (bar m3/kmol/K).
+    m.vapour.v_a = (si.vv_a + kCelsiusOffset * si.vv_b) / kPascalPerBar;
+    m.vapour.v_b = si.vv_b / kPascalPerBar;
+    m.vapour.v_c = si.vv_c;
+  }
+  m.mw = si.mw;
+  return m;
+}
+
+void sample_to_host_order(SampledCoefficients& si, const PhaseFlags& flags) {
+  const bool liquid1 = flags[0] != 0, liquid2 = flags[1] != 0, vapour = flags[3] != 0;
+  std::vector<std::vector<double>*> vectors = {&si.mw};
+  if (liquid1) vectors.insert(vectors.end(), {&si.hl1_a, &si.hl1_b});
+  if (liquid1 && vapour) vectors.insert(vectors.end(), {&si.k1_A, &si.k1_B, &si.k1_C});
+  if (liquid2) vectors.insert(vectors.end(), {&si.hl2_a, &si.hl2_b});
+  if (liquid2 && vapour) vectors.insert(vectors.end(), {&si.k2_A, &si.k2_B, &si.k2_C});
+  if (liquid1 && liquid2 && !vapour) vectors.insert(vectors.end(), {&si.kll_a, &si.kll_b});
+  if (vapour) vectors.insert(vectors.end(), {&si.hv_c0, &si.hv_c1, &si.hv_c2});
+  for (std::vector<double>* v : vectors) *v = to_host_order(*v);
+}
+
+void flash_k_values(const FlashModel& m, int liquid, double t_k, double p, std::span<double> k) {
+  const LiquidCoefficients& l = m.liquid[static_cast<std::size_t>(liquid)];
+  k_values_from_coefficients(l.k_a, l.k_b, l.k_c, t_k, p, k);
+}
+
+double free_water_k_value(const FlashModel& m, double t_k, double p) {
+  double k = 0.0;
+  k_values_from_coefficients({&m.water.k_a, 1}, {&m.water.k_b, 1}, {&m.water.k_c, 1}, t_k, p,
+                             {&k, 1});
+  return k;
+}
+
+double composition_sum(std::span<const double> z) {
+  double s = 0.0;
+  for (double v : z) s += v;
+  return s;
+}
+
+std::optional<double> per_mole(double total, std::span<const double> z) {
+  const double s = composition_sum(z);
+  if (!(s > kEmptyPhase)) return std::nullopt;
+  return total / s;
+}
+
+double liquid_enthalpy_sum(const FlashModel& m, int liquid, std::span<const double> x, double t) {
+  const LiquidCoefficients& l = m.liquid[static_cast<std::size_t>(liquid)];
+  double h = 0.0;
+  for (std::size_t i = 0; i < x.size(); ++i) h += x[i] * (l.h_a[i] + l.h_b[i] * t);
+  return h;
+}
+
+double vapour_enthalpy_sum(const FlashModel& m, std::span<const double> y, double t, double p) {
+  const VapourCoefficients& v = m.vapour;
+  double h = 0.0;
+  for (std::size_t i = 0; i < y.size(); ++i) h += y[i] * (v.h_a[i] + v.h_b[i] * t + v.h_c[i] * p);
+  return h;
+}
+
+double component_molar_weight(const FlashModel& m, std::span<const double> z) {
+  double w = 0.0;
+  for (std::size_t i = 0; i < z.size(); ++i) w += z[i] * m.mw[i];
+  return w;
+}
+
+double molar_weight(const FlashModel& m, std::span<const double> z) {
+  return component_molar_weight(m, z) + kUnaccountedMolarWeight * (1.0 - composition_sum(z));
+}
+
+double liquid_mass_density(const FlashModel& m, int liquid, double t) {
+  const LiquidCoefficients& l = m.liquid[static_cast<std::size_t>(liquid)];
+  return 1.0 / (l.v_b * t + l.v_a);
+}
+
+double free_water_mass_density(const FlashModel& m, double t) {
+  return 1.0 / (m.water.v_a + m.water.v_b * t);
+}
+
+double vapour_molar_density(const FlashModel& m, double t, double t_k, double p) {
+  return p / (m.vapour.v_a + m.vapour.v_b * t + m.vapour.v_c * p) / t_k;
+}
+
+void liquid_from_vapour(std::span<const double> y, std::span<const double> k, std::span<double> x,
+                        double factor, bool cap) {
+  const double top = cap ? 1.0 : std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    // A K-value that underflowed to 0 leaves a component that cannot vaporise:
+    // all of the liquid, as far as the cap allows.
+    x[i] = k[i] > 0.0 ? std::min(y[i] / (factor * k[i]), top) : (y[i] > 0.0 ? top : 0.0);
+  }
+}
+
+void vapour_from_liquid(std::span<const double> x, std::span<const double> k, std::span<double> y,
+                        bool cap) {
+  const double top = cap ? 1.0 : std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < y.size(); ++i) y[i] = std::min(k[i] * x[i], top);
+}
+
+std::vector<ComponentShape> flash_component_shapes(const FlashLayout& layout, int64_t n) {
+  std::vector<ComponentShape> shapes;
+  for (Component c : layout.allocation) {
+    ComponentShape shape{c, 1, 1, 1};
+    for (Group g : layout.groups) {
+      const GroupInfo gi = info(g);
+      if (gi.component != c) continue;
+      shape.phases = std::max(shape.phases, gi.row);
+      if (gi.per_component) shape.components = n;
+      shape.coefficients = gi.coefficients;
+    }
+    shapes.push_back(shape);
+  }
+  return shapes;
+}
+
+FlashModel load_flash_model(const LocalParameterSet& set, const FlashLayout& layout, int64_t n) {
+  FlashModel m(static_cast<std::size_t>(n));
+  for (Group g : layout.groups) {
+    const CoefficientArray& array = *set[info(g).component];
+    for_each_coefficient(g, m.size(), [&](int64_t row, std::size_t i, int64_t element, int k) {
+      coefficient(m, g, i, k) = array(row, element, k);
+    });
+  }
+  return m;
+}
+
+void store_flash_model(LocalParameterSet& set, const FlashModel& m, const FlashLayout& layout) {
+  for (Group g : layout.groups) {
+    CoefficientArray& array = *set[info(g).component];
+    for_each_coefficient(g, m.size(), [&](int64_t row, std::size_t i, int64_t element, int k) {
+      array(row, element, k) = coefficient(m, g, i, k);
+    });
+  }
+}
+
+void measure_flash_model(const FlashModel& stored, FlashModel& fresh,
+                         std::span<const MeasuredGroup> groups, PhaseSet present,
+                         std::optional<double> relaxation, ChangeMeasure& measure) {
+  std::size_t start = 0;
+  while (start < groups.size()) {
+    std::size_t end = start + 1;
+    while (end < groups.size() && groups[end].with_previous) ++end;
+    const std::span<const MeasuredGroup> run = groups.subspan(start, end - start);
+    const std::size_t count = info(run[0].group).per_component ? fresh.size() : 1;
+    for (std::size_t i = 0; i < count; ++i) {
+      for (const MeasuredGroup& mg : run) {
+        if ((mg.needs & present) != mg.needs) continue;
+        const GroupInfo gi = info(mg.group);
+        for (int k = 1; k <= gi.coefficients; ++k) {
+          double& f = coefficient(fresh, mg.group, i, k);
+          const double s = coefficient(stored, mg.group, i, k);
+          if (relaxation && gi.relaxed) f = (1.0 - *relaxation) * f + *relaxation * s;
+          measure.compare(s, f);
+        }
+      }
+    }
+    start = end;
+  }
+}
+
+}  // namespace lp

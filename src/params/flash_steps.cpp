@@ -1,0 +1,204 @@
+#include "params/flash_steps.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "frame/message.h"
+#include "frame/plex.h"
+#include "localprops/host_services.h"
+#include "localprops/params.h"
+#include "localprops/units.h"
+#include "params/saibpx.h"
+#include "store/parameter_set.h"
+
+namespace lp {
+
+bool InitialisationMark::test(std::span<const double> w) {
+  latest_ = std::round(w[0]) == kInitialisationMark;
+  return latest_;
+}
+
+void InitialisationMark::set(std::span<double> w, int64_t icall) {
+  if (icall == 1) w[0] = kInitialisationMark;
+}
+
+void InitialisationMark::release(std::span<double> w) const {
+  ReleaseParameterSets();
+  if (latest_) w[0] = 0.0;
+}
+
+bool component_count_ok(std::string_view model, int64_t nx, int64_t* status) {
+  if (nx < 1) {
+    *status = 4;
+    report_error(model, "The stream needs at least one component; got NX = " + std::to_string(nx));
+    return false;
+  }
+  if (nx > DMS_NCOMP[0]) {
+    *status = 4;
+    report_error(model, "More components than the flowsheet has: NX = " + std::to_string(nx) +
+                            ", flowsheet components = " + std::to_string(DMS_NCOMP[0]));
+    return false;
+  }
+  return true;
+}
+
+bool components_known(std::string_view model, std::span<const int64_t> numbers, int64_t& status) {
+  for (int64_t c : numbers) {
+    if (c < 1 || c > DMS_NCOMP[0]) {
+      status = 4;
+      report_error(model, "The stream's component list does not cover NX = " +
+                              std::to_string(numbers.size()) + " components");
+      return false;
+    }
+  }
+  return true;
+}
+
+bool to_procedure_side(std::span<const double> z, double* host_slice,
+                       std::vector<double>& procedure_side, int64_t& status) {
+  const auto n = static_cast<int64_t>(z.size());
+  procedure_side.resize(z.size());
+  SAIF2X(&n, z.data(), host_slice, &status);
+  if (status == 4) return false;
+  SAISAO(&n, host_slice, procedure_side.data());
+  return true;
+}
+
+void print_phase_inputs(std::string_view model, std::string_view suffix, int64_t phase_code,
+                        double t, double p, const StreamIndices& idx, std::span<const double> z) {
+  const auto n = static_cast<int64_t>(z.size());
+  const std::string tag = std::string(model) + std::string(suffix);
+  SAIPIP(tag.data(), &phase_code, &t, &p, idx.raw.data(), z.data(), &n, tag.size());
+}
+
+bool bubble_point(const StreamIndices& idx, double t_k, std::span<const double> x_procedure,
+                  const BubblePointRequest& request, BubblePoint& bubble, int64_t& status) {
+  const auto n = static_cast<int64_t>(x_procedure.size());
+  const auto size = x_procedure.size();
+  const double tolerance = std::pow(10.0, static_cast<double>(-idx.s3()));
+  const std::span<const int64_t> components = idx.component_numbers(n);
+
+  // The rigorous flash takes the molecular and solid components only.
+  int64_t m = n;
+  int32_t mapped = 0;
+  std::vector<double> x_flash(x_procedure.begin(), x_procedure.end());
+  std::vector<int64_t> flash_components(components.begin(), components.end()), positions(size);
+  if (request.map_electrolytes) {
+    SACHMBPX(&n, x_procedure.data(), components.data(), idx.record_ptr(), &m, x_flash.data(),
+             flash_components.data(), positions.data(), &mapped);
+    m = std::clamp<int64_t>(m, 0, n);
+  }
+
+  std::vector<double> y_flash(size);
+  std::vector<double> own_work1, own_work2;
+  double* work1 = plex::real_ptr(SAIJSO[0]);
+  double* work2 = plex::real_ptr(SAIJSO[1]);
+  if (request.own_work_arrays) {
+    own_work1.assign(size, 0.0);
+    own_work2.assign(size, 0.0);
+    work1 = own_work1.data();
+    work2 = own_work2.data();
+  }
+  const int64_t s1 = idx.s1();
+  const double s2 = idx.s2();
+  SAIBPX(t_k, m, flash_components.data(), idx.record_ptr(), s1, s2, tolerance, request.phase_count,
+         x_flash.data(), bubble.flash_pressure, y_flash.data(), work1, work2, status);
+  // A failed flash leaves no composition worth handing to the host.
+  if (status == 4) return false;
+
+  std::vector<double> y_procedure(size);
+  if (request.map_electrolytes) {
+    SACHMVRY(&mapped, &n, &m, positions.data(), y_flash.data(), y_procedure.data());
+  } else {
+    y_procedure = y_flash;
+  }
+  bubble.y.assign(size, 0.0);
+  if (n > 0) SAIASO(&n, y_procedure.data(), bubble.y.data());
+  return true;
+}
+
+std::optional<double> take_bubble_pressure(const BubblePoint& bubble, double& p, double& p_pa,
+                                           double floor) {
+  if (!(std::abs(p - kPressureNotGiven) < 1e-6)) return std::nullopt;
+  int32_t from_si = 2, metric = 1;
+  double flash_pressure = bubble.flash_pressure;
+  const double host = GPPRES(&flash_pressure, &from_si, &metric);
+  p = std::max(host, floor);
+  p_pa = SAIP2N(&p);
+  return host;
+}
+
+bool sample_flash_model(const StreamIndices& idx, double t_k, double p_pa,
+                        const FlashSample& sample, FlashModel& model, int64_t& status) {
+  const std::size_t size = model.size();
+  const auto n = static_cast<int64_t>(size);
+  auto slice_or = [&](std::span<const double> z, int scratch) {
+    return z.empty() ? std::span<const double>(plex::real_ptr(idx.scratch[scratch]), size) : z;
+  };
+  SalparInput in;
+  in.t_k = t_k;
+  in.p_pa = p_pa;
+  in.flags = sample.flags;
+  in.components = idx.component_numbers(n);
+  in.x1 = slice_or(sample.x1, 0);
+  in.x2 = slice_or(sample.x2, 2);
+  in.y = slice_or(sample.y, 1);
+  in.record = idx.record_ptr();
+  in.base_flag = idx.s1();
+  SampledCoefficients sampled(size);
+  SALPAR(in, sampled, status);
+  if (status == 4) return false;
+  // The set keeps the host's component order.
+  sample_to_host_order(sampled, sample.flags);
+  model = flash_model_from_sample(sampled, sample.flags, SAIJ2G);
+  return true;
+}
+
+bool store_flash_call(const FlashCommit& commit, int64_t icall, LocalParameterSet* set,
+                      FlashModel& model, double& w_setno, double& setno, int64_t& status) {
+  const auto n = static_cast<int64_t>(model.size());
+  if (icall == 1) {
+    const auto shapes = flash_component_shapes(commit.layout, n);
+    set = create_parameter_set(commit.tag, shapes, w_setno, setno, status);
+    if (set == nullptr) return false;
+  } else {
+    setno = std::abs(w_setno);
+    ChangeMeasure measure;
+    measure.reset();
+    measure_flash_model(load_flash_model(*set, commit.layout, n), model, commit.measured,
+                        commit.present, commit.relaxation, measure);
+    if (measure.moved()) setno = -setno;
+  }
+  store_flash_model(*set, model, commit.layout);
+  return true;
+}
+
+void report_flash_failure(std::string_view model, int64_t* status, std::string_view what,
+                          std::string_view detail) {
+  *status = 4;
+  // Composed in fixed storage, with every "%" doubled so that it prints as
+  // itself; the text is cut rather than grown.
+  static std::array<char, 512> text;
+  std::size_t length = 0;
+  auto append = [&](std::string_view part) {
+    for (const char c : part) {
+      const std::size_t need = c == '%' ? 2 : 1;
+      if (length + need > text.size()) return;
+      text[length++] = c;
+      if (c == '%') text[length++] = '%';
+    }
+  };
+  append(model);
+  append("-F-");
+  append(what);
+  append(detail);
+  try {
+    print_message(-1, std::string_view(text.data(), length));
+  } catch (...) {
+    // Nothing more can be said; STATUS already tells the host.
+  }
+}
+
+}  // namespace lp

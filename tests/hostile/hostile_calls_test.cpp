@@ -1,0 +1,394 @@
+// Every export called as a hostile host would: each argument in turn given
+// NaN, ±inf, zero, negative and huge counts and leading dimensions, bad set
+// numbers, out-of-range ICALL and unit flags, or no address at all, while the
+// others stay valid. Each call must answer STATUS 4 and a message (or the
+// documented answer) and must not crash.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frame/plex.h"
+#include "hostile_table.h"
+#include "localprops/host_services.h"
+#include "params/test_procedure_frame_support.h"
+
+namespace lptest::hostile {
+namespace {
+
+constexpr int64_t kComponents = 3;
+constexpr int64_t kLd = 8;
+constexpr int64_t kStatusBefore = 7;
+constexpr double kOutputBefore = -999.0;
+constexpr int64_t kIntOutBefore = 77;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+
+// What the valid arguments refer to.
+struct Context {
+  double set = 0.0;
+  int64_t stream = 0;
+  int64_t* record = nullptr;
+  LPInitializationBlock* block = nullptr;
+};
+
+template <class T>
+void fill(Slot& slot, std::initializer_list<T> values) {
+  T* at = reinterpret_cast<T*>(slot.bytes.data());
+  std::size_t i = 0;
+  for (const T v : values) at[i++] = v;
+  slot.address = at;
+}
+
+template <class T>
+void fill_all(Slot& slot, T value) {
+  T* at = reinterpret_cast<T*>(slot.bytes.data());
+  for (std::size_t i = 0; i < slot.bytes.size() / sizeof(T); ++i) at[i] = value;
+  slot.address = at;
+}
+
+// The valid value of an argument.
+void set_valid(Kind kind, Slot& slot, const Context& c) {
+  switch (kind) {
+    case Kind::temperature:
+    case Kind::real:
+      return fill<double>(slot, {40.0});
+    case Kind::pressure:
+      return fill<double>(slot, {30.0});
+    case Kind::value:
+      return fill<double>(slot, {1.5});
+    case Kind::fractions:
+      return fill<double>(slot, {0.2, 0.3, 0.5});
+    case Kind::output:
+    case Kind::deriv:
+    case Kind::setno_out:
+      return fill_all<double>(slot, kOutputBefore);
+    case Kind::count:
+    case Kind::extent:
+      return fill<int64_t>(slot, {kComponents});
+    case Kind::set_number:
+      return fill<double>(slot, {c.set});
+    case Kind::liquid:
+      return fill<int64_t>(slot, {1});
+    case Kind::status:
+      return fill<int64_t>(slot, {kStatusBefore});
+    case Kind::reserved:
+      slot.address = nullptr;
+      return;
+    case Kind::leading_dim:
+      return fill<int64_t>(slot, {kLd});
+    case Kind::eval_icall:
+    case Kind::param_icall:
+      return fill<int64_t>(slot, {kind == Kind::eval_icall ? 4 : 1});
+    case Kind::stream:
+      return fill<int64_t>(slot, {c.stream});
+    case Kind::history:
+      return fill_all<double>(slot, 0.0);
+    case Kind::logical:
+      return fill<int32_t>(slot, {-1});
+    case Kind::logical_out:
+      return fill<int32_t>(slot, {static_cast<int32_t>(kIntOutBefore)});
+    case Kind::positions:
+    case Kind::components:
+      return fill<int64_t>(slot, {1, 2, 3});
+    case Kind::int_out:
+      return fill_all<int64_t>(slot, kIntOutBefore);
+    case Kind::unit_set:
+    case Kind::direction:
+      return fill<int32_t>(slot, {1});
+    case Kind::name:
+      std::memcpy(slot.bytes.data(), "GPTEST", 6);
+      slot.address = slot.bytes.data();
+      return;
+    case Kind::relaxation:
+      return fill<int64_t>(slot, {0});
+    case Kind::record:
+      slot.address = c.record;
+      return;
+    case Kind::init_block:
+      slot.address = c.block;
+      return;
+  }
+}
+
+// One hostile value: its label, how it changes the slot (none: no address),
+// and what the call must do with it.
+struct Hostile {
+  std::string label;
+  std::function<void(Slot&)> apply;  // empty: a missing argument
+  Expect expect;
+};
+
+template <class T>
+std::function<void(Slot&)> first(T value) {
+  return [value](Slot& s) { *reinterpret_cast<T*>(s.bytes.data()) = value; };
+}
+
+std::vector<Hostile> hostile_values(Kind kind) {
+  const Hostile missing{"null", nullptr, Expect::refused};
+  const Hostile missing_tolerated{"null", nullptr, Expect::survives};
+  const std::vector<Hostile> non_finite = {{"NaN", first(kNaN), Expect::survives},
+                                           {"+inf", first(kInf), Expect::survives},
+                                           {"-inf", first(-kInf), Expect::survives}};
+  switch (kind) {
+    case Kind::real:
+    case Kind::fractions: {
+      auto values = non_finite;
+      values.push_back(missing);
+      return values;
+    }
+    case Kind::value: {
+      auto values = non_finite;
+      values.push_back(missing_tolerated);
+      return values;
+    }
+    case Kind::temperature:
+      return {{"NaN", first(kNaN), Expect::refused},
+              {"+inf", first(kInf), Expect::refused},
+              {"-inf", first(-kInf), Expect::refused},
+              {"absolute zero", first(-273.15), Expect::refused},
+              {"below absolute zero", first(-500.0), Expect::refused},
+              missing};
+    case Kind::pressure:
+      return {{"NaN", first(kNaN), Expect::refused},
+              {"+inf", first(kInf), Expect::refused},
+              {"-inf", first(-kInf), Expect::refused},
+              missing};
+    case Kind::count:
+      return {{"zero", first<int64_t>(0), Expect::survives},
+              {"-1", first<int64_t>(-1), Expect::refused},
+              {"INT64_MIN", first(kMin), Expect::refused},
+              {"2^40", first<int64_t>(int64_t{1} << 40), Expect::refused},
+              {"INT64_MAX", first(kMax), Expect::refused},
+              missing};
+    case Kind::extent:
+      // Huge extents are not tried: nothing can tell them from the truth.
+      return {{"zero", first<int64_t>(0), Expect::survives},
+              {"-1", first<int64_t>(-1), Expect::refused},
+              {"INT64_MIN", first(kMin), Expect::refused},
+              missing};
+    case Kind::set_number:
+      return {{"0", first(0.0), Expect::refused},
+              {"1e300", first(1e300), Expect::refused},
+              {"NaN", first(kNaN), Expect::refused},
+              {"+inf", first(kInf), Expect::refused},
+              {"-inf", first(-kInf), Expect::refused},
+              {"99", first(99.0), Expect::refused},
+              missing};
+    case Kind::liquid:
+      return {{"0", first<int64_t>(0), Expect::refused},
+              {"-1", first<int64_t>(-1), Expect::refused},
+              {"3", first<int64_t>(3), Expect::refused},
+              {"INT64_MAX", first(kMax), Expect::refused},
+              missing};
+    case Kind::leading_dim:
+      return {{"0", first<int64_t>(0), Expect::refused},
+              {"-1", first<int64_t>(-1), Expect::refused},
+              {"2^61", first<int64_t>(int64_t{1} << 61), Expect::refused},
+              {"INT64_MAX", first(kMax), Expect::refused},
+              {"INT64_MIN", first(kMin), Expect::refused},
+              missing};
+    case Kind::eval_icall:
+      return {{"-1", first<int64_t>(-1), Expect::unchanged},
+              {"1", first<int64_t>(1), Expect::unchanged},
+              {"2", first<int64_t>(2), Expect::unchanged},
+              {"99", first<int64_t>(99), Expect::unchanged},
+              {"INT64_MIN", first(kMin), Expect::unchanged},
+              missing};
+    case Kind::param_icall:
+      // Any ICALL other than 1 and 2 refits, and this call site has no set.
+      return {{"INT64_MIN", first(kMin), Expect::refused}, missing};
+    case Kind::stream:
+      return {{"no such stream", first<int64_t>(123456), Expect::refused}, missing};
+    case Kind::components:
+      return {{"0", first<int64_t>(0), Expect::refused},
+              {"-1", first<int64_t>(-1), Expect::refused},
+              {"NC + 1", first<int64_t>(kComponents + 1), Expect::refused},
+              {"1e8", first<int64_t>(100000000), Expect::refused},
+              {"INT64_MIN", first(kMin), Expect::refused},
+              {"INT64_MAX", first(kMax), Expect::refused},
+              missing};
+    case Kind::positions:
+      // Positions outside the full list are skipped, as documented.
+      return {{"0", first<int64_t>(0), Expect::survives},
+              {"INT64_MAX", first(kMax), Expect::survives},
+              missing};
+    case Kind::logical:
+      return {{"bit 0 clear", first<int32_t>(2), Expect::survives}, missing};
+    case Kind::unit_set:
+    case Kind::direction:
+      return {{"0", first<int32_t>(0), Expect::refused},
+              {"3", first<int32_t>(3), Expect::refused},
+              {"-1", first<int32_t>(-1), Expect::refused},
+              {"INT32_MIN", first(std::numeric_limits<int32_t>::min()), Expect::refused},
+              {"null", nullptr, Expect::refused}};
+    case Kind::output:
+    case Kind::deriv:
+    case Kind::setno_out:
+    case Kind::history:
+    case Kind::int_out:
+    case Kind::logical_out:
+    case Kind::relaxation:
+      return {missing};
+    case Kind::status:
+    case Kind::name:
+    case Kind::record:
+    case Kind::init_block:
+      return {missing_tolerated};
+    case Kind::reserved:
+      return {};
+  }
+  return {};
+}
+
+bool is_output(Kind kind) {
+  return kind == Kind::output || kind == Kind::deriv || kind == Kind::setno_out ||
+         kind == Kind::int_out || kind == Kind::logical_out;
+}
+
+class HostileCalls : public ParamsTest {
+ protected:
+  void SetUp() override {
+    ParamsTest::SetUp();
+    block_ = {1, &log, nullptr, 0};
+    context_.block = &block_;
+    context_.stream = standin::props::make_stream({"WATER", "METHANE", "PROPANE"});
+    context_.record = lp::plex::integer_ptr(standin::stream_record_index(context_.stream));
+    context_.set = evaluation_set();
+    GPIOUT = 2;  // the unit conversions report bad flags only above 1
+  }
+
+  // A set holding every component an evaluation procedure needs.
+  static double evaluation_set() {
+    double id = 0.0;
+    int64_t code = 0;
+    lp::CreateParameterSet(id, code);
+    lp::LocalParameterSet* set = lp::find_parameter_set(id);
+    using C = lp::Component;
+    const struct {
+      C c;
+      int64_t phases, n, k;
+    } shapes[] = {{C::AKVL, 2, kComponents, 3},
+                  {C::AKVW, 1, 1, 3},
+                  {C::AKLL, 1, kComponents, 2},
+                  {C::AKLW, 1, 1, 2},
+                  {C::AHL, 2, kComponents, 2},
+                  {C::AHV, 1, kComponents, 3},
+                  {C::AHW, 1, 1, 2},
+                  {C::AVL, 2, 1, 2},
+                  {C::AVV, 1, 1, 3},
+                  {C::ASL, 1, kComponents, 2},
+                  {C::ASV, 1, kComponents, 3},
+                  {C::ASW, 1, 1, 2},
+                  {C::AMW, 1, kComponents, 1}};
+    for (const auto& s : shapes) {
+      lp::allocate_component(*set, s.c, s.phases, s.n, s.k);
+      auto& a = *(*set)[s.c];
+      for (int64_t k = 1; k <= s.k; ++k)
+        for (int64_t i = 1; i <= s.n; ++i)
+          for (int64_t L = 1; L <= s.phases; ++L) a(L, i, k) = k == 1 ? 1.0 + i : 1e-3;
+    }
+    return id;
+  }
+
+  Args valid_args(const Export& e) const {
+    Args args;
+    args.slots.resize(e.kinds.size());
+    for (std::size_t i = 0; i < e.kinds.size(); ++i) set_valid(e.kinds[i], args.slots[i], context_);
+    return args;
+  }
+
+  std::optional<int64_t> status_of(const Export& e, const Args& args) const {
+    for (std::size_t i = 0; i < e.kinds.size(); ++i) {
+      if (e.kinds[i] == Kind::status && args.slots[i].address != nullptr) {
+        return *args.at<int64_t>(i);
+      }
+    }
+    return std::nullopt;
+  }
+
+  bool outputs_untouched(const Export& e, const Args& args, const Args& before) const {
+    for (std::size_t i = 0; i < e.kinds.size(); ++i) {
+      if (!is_output(e.kinds[i])) continue;
+      if (std::memcmp(args.slots[i].bytes.data(), before.slots[i].bytes.data(),
+                      args.slots[i].bytes.size()) != 0) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  bool failure_printed() const { return log.contains("-F-"); }
+
+  void check(const Export& e, std::size_t arg, const Hostile& h) {
+    SCOPED_TRACE(e.name + " argument " + std::to_string(arg + 1) + " = " + h.label);
+    Args args = valid_args(e);
+    if (h.apply) {
+      h.apply(args.slots[arg]);
+    } else {
+      args.slots[arg].address = nullptr;
+    }
+    const Args before = args;
+    log.clear();
+    e.call(args);
+    const std::optional<int64_t> status = status_of(e, args);
+    switch (h.expect) {
+      case Expect::refused:
+        if (status) {
+          EXPECT_EQ(*status, 4);
+        }
+        EXPECT_TRUE(failure_printed());
+        EXPECT_TRUE(outputs_untouched(e, args, before));
+        break;
+      case Expect::unchanged:
+        if (status) {
+          EXPECT_EQ(*status, kStatusBefore);
+        }
+        EXPECT_TRUE(log.messages.empty());
+        EXPECT_TRUE(outputs_untouched(e, args, before));
+        break;
+      case Expect::survives:
+        if (status && *status == 4) {
+          EXPECT_TRUE(failure_printed());
+        }
+        break;
+    }
+  }
+
+  LPInitializationBlock block_{};
+  Context context_;
+};
+
+TEST_F(HostileCalls, EveryExportAnswersEveryHostileArgument) {
+  ASSERT_GE(exports().size(), 40u);
+  std::size_t calls = 0;
+  for (const Export& e : exports()) {
+    // The valid call itself succeeds.
+    {
+      SCOPED_TRACE(e.name + " valid");
+      Args args = valid_args(e);
+      log.clear();
+      e.call(args);
+      const std::optional<int64_t> status = status_of(e, args);
+      if (status) {
+        EXPECT_NE(*status, 4) << (log.messages.empty() ? "" : log.messages[0]);
+      }
+    }
+    for (std::size_t arg = 0; arg < e.kinds.size(); ++arg) {
+      for (const Hostile& h : hostile_values(e.kinds[arg])) {
+        check(e, arg, h);
+        ++calls;
+      }
+    }
+  }
+  RecordProperty("hostile_calls", static_cast<int>(calls));
+}
+
+}  // namespace
+}  // namespace lptest::hostile

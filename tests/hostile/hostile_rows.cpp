@@ -1,0 +1,180 @@
+// One row per export: the kinds of its arguments and how to call it.
+#include <utility>
+
+#include "hostile_table.h"
+#include "localprops/eval.h"
+#include "localprops/flash.h"
+#include "localprops/frame.h"
+#include "localprops/params.h"
+#include "localprops/units.h"
+
+namespace lptest::hostile {
+namespace {
+
+using K = Kind;
+using D = double;
+using I = int64_t;
+using F = int32_t;
+
+std::vector<Export> evaluation_rows() {
+  return {
+      {"GPP0KX",
+       {K::real, K::real, K::set_number, K::liquid, K::output, K::count, K::status, K::reserved,
+        K::deriv, K::leading_dim, K::reserved, K::eval_icall},
+       [](const Args& a) {
+         GPP0KX(a.at<D>(0), a.at<D>(1), a.at<D>(2), a.at<I>(3), a.at<D>(4), a.at<I>(5), a.at<I>(6),
+                a.at<void>(7), a.at<D>(8), a.at<I>(9), a.at<void>(10), a.at<I>(11));
+       }},
+      {"GPP0KW",
+       {K::real, K::real, K::set_number, K::output, K::status, K::reserved, K::deriv,
+        K::leading_dim, K::reserved, K::eval_icall},
+       [](const Args& a) {
+         GPP0KW(a.at<D>(0), a.at<D>(1), a.at<D>(2), a.at<D>(3), a.at<I>(4), a.at<void>(5),
+                a.at<D>(6), a.at<I>(7), a.at<void>(8), a.at<I>(9));
+       }},
+      {"GPPKLL",
+       {K::real, K::set_number, K::output, K::count, K::status, K::reserved, K::deriv,
+        K::leading_dim, K::reserved, K::eval_icall},
+       [](const Args& a) {
+         GPPKLL(a.at<D>(0), a.at<D>(1), a.at<D>(2), a.at<I>(3), a.at<I>(4), a.at<void>(5),
+                a.at<D>(6), a.at<I>(7), a.at<void>(8), a.at<I>(9));
+       }},
+      {"GPPLEX",
+       {K::real, K::fractions, K::count, K::set_number, K::liquid, K::output, K::status,
+        K::reserved, K::deriv, K::leading_dim, K::reserved, K::eval_icall},
+       [](const Args& a) {
+         GPPLEX(a.at<D>(0), a.at<D>(1), a.at<I>(2), a.at<D>(3), a.at<I>(4), a.at<D>(5), a.at<I>(6),
+                a.at<void>(7), a.at<D>(8), a.at<I>(9), a.at<void>(10), a.at<I>(11));
+       }},
+      {"GPPVEX",
+       {K::real, K::real, K::fractions, K::count, K::set_number, K::output, K::status, K::reserved,
+        K::deriv, K::leading_dim, K::reserved, K::eval_icall},
+       [](const Args& a) {
+         GPPVEX(a.at<D>(0), a.at<D>(1), a.at<D>(2), a.at<I>(3), a.at<D>(4), a.at<D>(5), a.at<I>(6),
+                a.at<void>(7), a.at<D>(8), a.at<I>(9), a.at<void>(10), a.at<I>(11));
+       }},
+      {"GPPLSX",
+       {K::real, K::fractions, K::count, K::set_number, K::output, K::status, K::reserved, K::deriv,
+        K::leading_dim, K::reserved, K::eval_icall},
+       [](const Args& a) {
+         GPPLSX(a.at<D>(0), a.at<D>(1), a.at<I>(2), a.at<D>(3), a.at<D>(4), a.at<I>(5),
+                a.at<void>(6), a.at<D>(7), a.at<I>(8), a.at<void>(9), a.at<I>(10));
+       }},
+      {"GPPVSX",
+       {K::real, K::real, K::fractions, K::count, K::set_number, K::output, K::status, K::reserved,
+        K::deriv, K::leading_dim, K::reserved, K::eval_icall},
+       [](const Args& a) {
+         GPPVSX(a.at<D>(0), a.at<D>(1), a.at<D>(2), a.at<I>(3), a.at<D>(4), a.at<D>(5), a.at<I>(6),
+                a.at<void>(7), a.at<D>(8), a.at<I>(9), a.at<void>(10), a.at<I>(11));
+       }},
+      {"GPPLDX",
+       {K::real, K::set_number, K::liquid, K::output, K::status, K::reserved, K::deriv,
+        K::leading_dim, K::reserved, K::eval_icall},
+       [](const Args& a) {
+         GPPLDX(a.at<D>(0), a.at<D>(1), a.at<I>(2), a.at<D>(3), a.at<I>(4), a.at<void>(5),
+                a.at<D>(6), a.at<I>(7), a.at<void>(8), a.at<I>(9));
+       }},
+      {"GPPVMX",
+       {K::real, K::real, K::set_number, K::output, K::status, K::reserved, K::deriv,
+        K::leading_dim, K::reserved, K::eval_icall},
+       [](const Args& a) {
+         GPPVMX(a.at<D>(0), a.at<D>(1), a.at<D>(2), a.at<D>(3), a.at<I>(4), a.at<void>(5),
+                a.at<D>(6), a.at<I>(7), a.at<void>(8), a.at<I>(9));
+       }},
+      {"GPP0WX",
+       {K::fractions, K::count, K::set_number, K::output, K::status, K::reserved, K::deriv,
+        K::leading_dim, K::reserved, K::eval_icall},
+       [](const Args& a) {
+         GPP0WX(a.at<D>(0), a.at<I>(1), a.at<D>(2), a.at<D>(3), a.at<I>(4), a.at<void>(5),
+                a.at<D>(6), a.at<I>(7), a.at<void>(8), a.at<I>(9));
+       }},
+  };
+}
+
+// The scalar procedures of temperature and set alone share one shape.
+using TemperatureProcedure = void (*)(const D*, const D*, D*, I*, void*, D*, const I*, void*,
+                                      const I*);
+
+std::vector<Export> temperature_rows() {
+  const std::pair<const char*, TemperatureProcedure> procedures[] = {
+      {"GPPKLW", GPPKLW}, {"GPPWEX", GPPWEX}, {"GPPWDX", GPPWDX}, {"GPPWSX", GPPWSX}};
+  std::vector<Export> rows;
+  for (const auto& [name, entry] : procedures) {
+    const TemperatureProcedure procedure = entry;
+    rows.push_back({name,
+                    {K::real, K::set_number, K::output, K::status, K::reserved, K::deriv,
+                     K::leading_dim, K::reserved, K::eval_icall},
+                    [procedure](const Args& a) {
+                      procedure(a.at<D>(0), a.at<D>(1), a.at<D>(2), a.at<I>(3), a.at<void>(4),
+                                a.at<D>(5), a.at<I>(6), a.at<void>(7), a.at<I>(8));
+                    }});
+  }
+  return rows;
+}
+
+std::vector<Export> electrolyte_rows() {
+  return {
+      {"SACHMVRY",
+       {K::logical, K::extent, K::extent, K::positions, K::fractions, K::output},
+       [](const Args& a) {
+         SACHMVRY(a.at<F>(0), a.at<I>(1), a.at<I>(2), a.at<I>(3), a.at<D>(4), a.at<D>(5));
+       }},
+      {"SACHMBPX",
+       {K::extent, K::fractions, K::components, K::record, K::int_out, K::output, K::int_out,
+        K::int_out, K::logical_out},
+       [](const Args& a) {
+         SACHMBPX(a.at<I>(0), a.at<D>(1), a.at<I>(2), a.at<I>(3), a.at<I>(4), a.at<D>(5),
+                  a.at<I>(6), a.at<I>(7), a.at<F>(8));
+       }},
+  };
+}
+
+using Conversion = double (*)(const D*, const F*, const F*);
+
+std::vector<Export> unit_rows() {
+  const std::pair<const char*, Conversion> conversions[] = {
+      {"GPAREA", GPAREA}, {"GPCP", GPCP},     {"GPHFLO", GPHFLO}, {"GPHTC", GPHTC},
+      {"GPLEN", GPLEN},   {"GPMASS", GPMASS}, {"GPMFLO", GPMFLO}, {"GPMHOL", GPMHOL},
+      {"GPMRHO", GPMRHO}, {"GPPRES", GPPRES}, {"GPQHOL", GPQHOL}, {"GPRHO", GPRHO},
+      {"GPSPH", GPSPH},   {"GPSPS", GPSPS},   {"GPCON", GPCON},   {"GPVOL", GPVOL},
+      {"GPVISC", GPVISC}, {"GPTEMP", GPTEMP}};
+  std::vector<Export> rows;
+  for (const auto& [name, entry] : conversions) {
+    const Conversion conversion = entry;
+    rows.push_back({name, {K::value, K::direction, K::unit_set}, [conversion](const Args& a) {
+                      conversion(a.at<D>(0), a.at<F>(1), a.at<F>(2));
+                    }});
+  }
+  rows.push_back({"GPGASR", {K::unit_set}, [](const Args& a) { GPGASR(a.at<F>(0)); }});
+  rows.push_back({"GPTOFF", {K::unit_set}, [](const Args& a) { GPTOFF(a.at<F>(0)); }});
+  rows.push_back({"GPCERR", {K::name, K::unit_set, K::direction}, [](const Args& a) {
+                    GPCERR(a.at<char>(0), a.at<F>(1), a.at<F>(2), 6);
+                  }});
+  return rows;
+}
+
+std::vector<Export> startup_rows() {
+  return {
+      {"QDInitialize", {K::init_block}, [](const Args& a) { QDInitialize(a.at<void>(0)); }},
+      {"GetDLLInitializationData", {}, [](const Args&) { GetDLLInitializationData(); }},
+      {"RegisterDummyOptionsHandler",
+       {K::reserved},
+       [](const Args& a) { RegisterDummyOptionsHandler(a.at<void>(0)); }},
+  };
+}
+
+}  // namespace
+
+const std::vector<Export>& exports() {
+  static const std::vector<Export> all = [] {
+    std::vector<Export> rows;
+    for (auto part :
+         {evaluation_rows, temperature_rows, electrolyte_rows, unit_rows, startup_rows}) {
+      for (Export& e : part()) rows.push_back(std::move(e));
+    }
+    return rows;
+  }();
+  return all;
+}
+
+}  // namespace lptest::hostile
