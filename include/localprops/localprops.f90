@@ -209,6 +209,18 @@ module localprops
       type(c_ptr), value :: HANDLER
     end function RegisterDummyOptionsHandler
 
+    ! Workspace allocator: 23 vectors of N reals in the host's work array DMS_PLEX;
+    ! I(k+1) = I(k) + N. MODE 2 releases the block. The indices hold until the next call.
+    subroutine GPLAWS(N, I1, I2, I3, I4, I5, I6, I7, I8, I9, I10, I11, I12, I13, I14, &
+                      I15, I16, I17, I18, I19, I20, I21, I22, I23, MODE) bind(C, name="GPLAWS")
+      import :: c_int64_t
+      integer(c_int64_t), intent(in) :: N
+      integer(c_int64_t), intent(inout) :: I1
+      integer(c_int64_t), intent(out) :: I2, I3, I4, I5, I6, I7, I8, I9, I10, I11, I12, &
+                                         I13, I14, I15, I16, I17, I18, I19, I20, I21, I22, I23
+      integer(c_int64_t), intent(in) :: MODE
+    end subroutine GPLAWS
+
     ! ---- parameter procedures and electrolyte helpers ---------------------------
 
     ! Vapour-liquid flash parameters; W holds five reals per call site.
@@ -239,6 +251,70 @@ module localprops
       type(c_ptr), value :: UNUSED
       integer(c_int64_t), intent(in) :: ICALL
     end subroutine GPL2PF
+
+    ! Vapour-liquid flash with free water; W holds two reals per call site.
+    ! Y may list fewer or more components than X (NY); UNUSED10 and UNUSED26 are
+    ! never read (pass c_null_ptr).
+    subroutine GPL2PW(T, P, X, NX, Y, NY, LF1, FW, K1, UNUSED10, KW, H_LIQUID, H_WATER, &
+        H_VAPOUR, RHO_LIQUID, RHO_WATER, RHOM_LIQUID, RHOM_WATER, RHOM_VAPOUR, MW_LIQUID, &
+        MW_VAPOUR, SETNO, STATUS, STREAM, W, UNUSED26, ICALL) bind(C, name="GPL2PW")
+      import :: c_double, c_int64_t, c_ptr
+      real(c_double), intent(in) :: T
+      real(c_double), intent(inout) :: P
+      real(c_double), intent(inout) :: X(*)
+      integer(c_int64_t), intent(in) :: NX
+      real(c_double), intent(inout) :: Y(*)
+      integer(c_int64_t), intent(in) :: NY
+      real(c_double), intent(in) :: LF1
+      real(c_double), intent(in) :: FW
+      real(c_double), intent(inout) :: K1(*)
+      type(c_ptr), value :: UNUSED10
+      real(c_double), intent(inout) :: KW(*)
+      real(c_double), intent(inout) :: H_LIQUID
+      real(c_double), intent(inout) :: H_WATER
+      real(c_double), intent(inout) :: H_VAPOUR
+      real(c_double), intent(inout) :: RHO_LIQUID
+      real(c_double), intent(inout) :: RHO_WATER
+      real(c_double), intent(inout) :: RHOM_LIQUID
+      real(c_double), intent(inout) :: RHOM_WATER
+      real(c_double), intent(inout) :: RHOM_VAPOUR
+      real(c_double), intent(inout) :: MW_LIQUID
+      real(c_double), intent(inout) :: MW_VAPOUR
+      real(c_double), intent(inout) :: SETNO
+      integer(c_int64_t), intent(inout) :: STATUS
+      integer(c_int64_t), intent(in) :: STREAM
+      real(c_double), intent(inout) :: W(*)
+      type(c_ptr), value :: UNUSED26
+      integer(c_int64_t), intent(in) :: ICALL
+    end subroutine GPL2PW
+
+    ! Organic liquid / free-water equilibrium without vapour; W holds two reals.
+    ! FW is the free-water fraction; UNUSED19 is never read (pass c_null_ptr).
+    subroutine GPLLWE(T, P, X, NX, LF1, FW, KLW, H_LIQUID, H_WATER, RHO_LIQUID, RHO_WATER, &
+        RHOM_LIQUID, RHOM_WATER, MW_LIQUID, SETNO, STATUS, STREAM, W, UNUSED19, ICALL) &
+        bind(C, name="GPLLWE")
+      import :: c_double, c_int64_t, c_ptr
+      real(c_double), intent(in) :: T
+      real(c_double), intent(in) :: P
+      real(c_double), intent(in) :: X(*)
+      integer(c_int64_t), intent(in) :: NX
+      real(c_double), intent(in) :: LF1
+      real(c_double), intent(in) :: FW
+      real(c_double), intent(inout) :: KLW(*)
+      real(c_double), intent(inout) :: H_LIQUID
+      real(c_double), intent(inout) :: H_WATER
+      real(c_double), intent(inout) :: RHO_LIQUID
+      real(c_double), intent(inout) :: RHO_WATER
+      real(c_double), intent(inout) :: RHOM_LIQUID
+      real(c_double), intent(inout) :: RHOM_WATER
+      real(c_double), intent(inout) :: MW_LIQUID
+      real(c_double), intent(inout) :: SETNO
+      integer(c_int64_t), intent(inout) :: STATUS
+      integer(c_int64_t), intent(in) :: STREAM
+      real(c_double), intent(inout) :: W(*)
+      type(c_ptr), value :: UNUSED19
+      integer(c_int64_t), intent(in) :: ICALL
+    end subroutine GPLLWE
 
     ! FULL(1..N) from REDUCED(1..M) at positions POS(1..M) when MAPPED (a 4-byte
     ! logical, true when bit 0 is set); a plain copy of N values otherwise.
