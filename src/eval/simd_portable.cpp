@@ -1,10 +1,10 @@
-// The portable path: plain doubles, one lane, for machines without fused
-// multiply-add. It runs the kernels with each fused operation as a product and
-// a sum (two roundings): within 2 ulp, and no library call per operation.
-// The same kernels with std::fma are the scalar reference (lp::simd::exp and
-// lp::simd::log) and take the lanes the vector paths hand back because they
-// leave the normal range, so every path with fused operations gives the same
-// bits.
+// The portable path, for machines without fused multiply-add: the kernels
+// with each fused operation as a product and a sum (two roundings), in two
+// SSE2 lanes on x86-64 and one lane elsewhere; within 2 ulp, and no library
+// call per operation. The same kernels with a once-rounded fma are the scalar
+// reference (lp::simd::exp and lp::simd::log) and take the lanes the vector
+// paths hand back because they leave the normal range, so every path with
+// fused operations gives the same bits.
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -44,6 +44,29 @@ const uint64_t kExp2Table[16] = {
 
 namespace {
 
+#if defined(_WIN32) && defined(__SIZEOF_FLOAT128__)
+// mingw-w64's C library rounds fma twice, so its results can be one bit off the
+// FMA instruction's. Rounded once here instead: the product of two doubles is
+// exact in binary128; the sum is made round-to-odd with its exact error
+// (TwoSum), which binary128's 113 bits let the final rounding to double take
+// without a second rounding error.
+double fused_multiply_add(double a, double b, double c) {
+  if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c)) return a * b + c;
+  const __float128 product = static_cast<__float128>(a) * b;
+  const __float128 sum = product + c;
+  const __float128 c_part = sum - product;
+  const __float128 error = (product - (sum - c_part)) + (c - c_part);
+  if (error == 0) return static_cast<double>(sum);
+  unsigned __int128 bits = std::bit_cast<unsigned __int128>(sum);
+  // An inexact sum with an even last bit moves to its odd neighbour on the
+  // side of the exact value.
+  if ((bits & 1) == 0) bits = (error > 0) == (sum > 0) ? bits + 1 : bits - 1;
+  return static_cast<double>(std::bit_cast<__float128>(bits));
+}
+#else
+double fused_multiply_add(double a, double b, double c) { return std::fma(a, b, c); }
+#endif
+
 template <bool kFused>
 struct ScalarOps {
   static constexpr std::size_t W = 1;
@@ -59,15 +82,15 @@ struct ScalarOps {
   static D sub(D a, D b) { return a - b; }
   static D mul(D a, D b) { return a * b; }
   // Fused: rounded once, as the vector paths' instructions (a machine without
-  // FMA gets the same bits from the C library's emulation, only slower).
+  // FMA gets the same bits from the emulation, only slower).
   static D fma(D a, D b, D c) {
-    if constexpr (kFused) return std::fma(a, b, c);
+    if constexpr (kFused) return fused_multiply_add(a, b, c);
     return a * b + c;
   }
   // a·b - c. Where the kernel uses it, c is a·b rounded and the result the
   // rounding error, which the unfused form gets exactly from Dekker's product.
   static D fms(D a, D b, D c) {
-    if constexpr (kFused) return std::fma(a, b, -c);
+    if constexpr (kFused) return fused_multiply_add(a, b, -c);
     const double p = a * b;
     const auto [a_hi, a_lo] = split(a);
     const auto [b_hi, b_lo] = split(b);
@@ -204,10 +227,10 @@ double exp_special(double x) {
   const uint64_t sbits = kExp2Table[red.ki & 15] + (red.ki << 48);
   if (x > 0.0) {
     const double scale = std::bit_cast<double>(sbits - (uint64_t{1009} << 52));
-    return 0x1p1009 * std::fma(scale, q, scale);
+    return 0x1p1009 * fused_multiply_add(scale, q, scale);
   }
   const double scale = std::bit_cast<double>(sbits + (uint64_t{1022} << 52));
-  return std::fma(scale, q, scale) * 0x1p-1022;
+  return fused_multiply_add(scale, q, scale) * 0x1p-1022;
 }
 
 }  // namespace
