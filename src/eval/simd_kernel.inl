@@ -1,12 +1,19 @@
-// The exponential, logarithm, K-value and mixture kernels written once over a small set of vector
-// operations. Included (after simd_kernel.h) by one source per instruction
-// set, inside that source's target region, with the operations as `O`.
+// The exponential, logarithm, K-value and mixture kernels written once over a
+// small set of vector operations. Included (after simd_kernel.h) by one source
+// per instruction set, inside that source's target region, with the
+// operations as `O`.
 // Nothing here may be left to the compiler's contraction: every fused
 // multiply-add is written as O::fma (one rounding on every path, the portable
 // one through std::fma) and every other operation stands alone, so that every
 // path rounds the same way.
+// A source that includes it more than once (one pass per instruction set)
+// names a namespace per pass in LP_SIMD_PASS; otherwise it is anonymous.
+#ifndef LP_SIMD_PASS
+#define LP_SIMD_PASS
+#endif
+
 namespace lp::simd::detail {
-namespace {
+namespace LP_SIMD_PASS {
 
 #define LP_SIMD_INLINE __attribute__((always_inline)) inline
 
@@ -322,9 +329,10 @@ void k_loop_of(const KValueLoop& given) {
 }
 
 // At most one vector: straight-line code with few registers, so that the
-// call costs little more than the one block it computes.
+// call costs little more than the one block it computes (out of line, so that
+// it does not pay for the long loop's registers).
 template <class O, bool kDerivatives>
-void k_short(const KValueLoop& loop) {
+__attribute__((noinline)) void k_short(const KValueLoop& loop) {
   const KConstants<O> kc(loop);
   const bool done = loop.n == O::W ? k_block<O, kDerivatives, true>(Full<O>{}, loop, 0, kc)
                                    : k_block<O, kDerivatives, true>(Partial<O>{loop.n}, loop, 0, kc);

@@ -1,10 +1,10 @@
-// The portable path: plain doubles, one lane, for machines without fused
-// multiply-add. It runs the kernels with each fused operation as a product and
-// a sum (two roundings): within 2 ulp, and no library call per operation.
-// The same kernels with std::fma are the scalar reference (lp::simd::exp and
-// lp::simd::log) and take the lanes the vector paths hand back because they
-// leave the normal range, so every path with fused operations gives the same
-// bits.
+// The portable path, for machines without fused multiply-add: the kernels
+// with each fused operation as a product and a sum (two roundings), in two
+// SSE2 lanes on x86-64 and one lane elsewhere; within 2 ulp, and no library
+// call per operation. The same kernels with a once-rounded fma are the scalar
+// reference (lp::simd::exp and lp::simd::log) and take the lanes the vector
+// paths hand back because they leave the normal range, so every path with
+// fused operations gives the same bits.
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -82,7 +82,7 @@ struct ScalarOps {
   static D sub(D a, D b) { return a - b; }
   static D mul(D a, D b) { return a * b; }
   // Fused: rounded once, as the vector paths' instructions (a machine without
-  // FMA gets the same bits from the C library's emulation, only slower).
+  // FMA gets the same bits from the emulation, only slower).
   static D fma(D a, D b, D c) {
     if constexpr (kFused) return fused_multiply_add(a, b, c);
     return a * b + c;
