@@ -57,13 +57,6 @@ void ChangeMeasure::compare(double stored, double fresh) {
   if (ratio > value_) value_ = ratio;
 }
 
-void report_allocation_failure(std::string_view tag, int64_t code) {
-  const std::string text = "Allocation  failure: " + std::string(tag) + ". System Error Code = %d.";
-  const int32_t unit = -1;
-  const int32_t value = static_cast<int32_t>(code);
-  SuPrintByRef(&unit, text.c_str(), &value, &value, &value, &value, &value, text.size());
-}
-
 void report_error(std::string_view model, std::string_view what) {
   print_literal(-1, std::string(model) + "-F-" + std::string(what));
 }

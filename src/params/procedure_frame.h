@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frame/message.h"  // report_allocation_failure
 #include "localprops/host_services.h"
 #include "store/parameter_set.h"
 
@@ -47,9 +48,6 @@ class ChangeMeasure {
  private:
   double value_ = 0.0;
 };
-
-// Prints "Allocation  failure: <tag>. System Error Code = <code>." as an error.
-void report_allocation_failure(std::string_view tag, int64_t code);
 
 // The host's ICALL = 1 creation failed or the call site's W names no set:
 // prints "<model>-F-<what>" as an error.
