@@ -485,10 +485,16 @@ MessageText& MessageText::append_real(double value) {
 }
 
 void report_allocation_failure(std::string_view tag, int64_t code) {
-  const std::string text = "Allocation  failure: " + std::string(tag) + ". System Error Code = %d.";
+  report_allocation_failure_text(
+      "Allocation  failure: " + std::string(tag) + ". System Error Code = %d.", code);
+}
+
+void report_allocation_failure_text(std::string_view format, int64_t code) {
+  // The text goes with its length, so it needs no copy: nothing to allocate
+  // while reporting that allocation failed.
   const int32_t unit = -1;
   const int32_t value = static_cast<int32_t>(code);
-  SuPrintByRef(&unit, text.c_str(), &value, &value, &value, &value, &value, text.size());
+  SuPrintByRef(&unit, format.data(), &value, &value, &value, &value, &value, format.size());
 }
 
 namespace printer_testing {

@@ -114,9 +114,18 @@ std::optional<double> take_bubble_pressure(const BubblePoint& bubble, double& p,
 // SALPAR for the phases `flags` at (t_k, p_pa) on procedure-side compositions,
 // its results in the host's component order and units. A phase the procedure
 // does not have gets one of the stream's work slices.
+//
+// With `through_workspace` the sampler's per-component results pass through
+// the GPLAWS block of the host's work array (located again after the sampler,
+// which allocates its own work space there and may move the block), and a
+// block that cannot be had fails the call (STATUS 4, `allocation_text`).
+// `scale` converts to host units (default: the fixed constants and SAIJ2G).
 struct FlashSample {
   PhaseFlags flags{};
   std::span<const double> x1, x2, y;
+  const HostScale* scale = nullptr;
+  bool through_workspace = false;
+  std::string_view allocation_text = {};
 };
 bool sample_flash_model(const StreamIndices& idx, double t_k, double p_pa,
                         const FlashSample& sample, FlashModel& model, int64_t& status);
@@ -133,6 +142,9 @@ struct FlashCommit {
   std::span<const MeasuredGroup> measured;
   PhaseSet present = 0;
   std::optional<double> relaxation;
+  // The procedure's own text for a failed allocation (a format with %d for
+  // the code); empty: the common "Allocation  failure: <tag>..." text.
+  std::string_view allocation_text = {};
 };
 bool store_flash_call(const FlashCommit& commit, int64_t icall, LocalParameterSet* set,
                       FlashModel& model, double& w_setno, double& setno, int64_t& status);

@@ -128,8 +128,10 @@ void fit(GpllleCall& c, bool initialising, LocalParameterSet* set) {
   if (!to_procedure_side(r.l2.x, x2_slice, x2p, c.status)) return;
   std::vector<double> x1n(x1_slice, x1_slice + size), x2n(x2_slice, x2_slice + size);
 
+  LiquidNaming naming;
+  naming.model = kTag;
   LiquidState s = kNoLiquid;
-  if (!settle_liquid_state(kTag, idx, t_k, p_pa, r.l1.beta, r.l2.beta,
+  if (!settle_liquid_state(naming, idx, t_k, p_pa, r.l1.beta, r.l2.beta,
                            {r.l1.x, r.l2.x, x1p, x2p, x1n, x2n}, s, c.status)) {
     return;
   }
