@@ -125,6 +125,21 @@ void GPLLLE(const double* t, const double* p, double* x1, const int64_t* nx1, do
             int64_t* status, const int64_t* stream, double* w, const void* unused25,
             const int64_t* icall);
 
+/*
+ * GPLLLEKC: GPLLLE with GPL3PFKC's choice of identification (method, keys,
+ * nkeys, as there), its split-check warning, GPLAWS block and unit path;
+ * absent1/absent2 mark a missing liquid with 0.1; the liquid molar weights
+ * count what x1, x2 leave out with 75 kg/kmol.  kll holds nx1 values (unused10
+ * is not read); w holds seventeen reals, the set number in w[16].
+ */
+void GPLLLEKC(const double* t, const double* p, double* x1, const int64_t* nx1, double* x2,
+              const int64_t* nx2, double* beta1, double* beta2, double* kll,
+              const int64_t* unused10, double* h1, double* h2, double* rho1, double* rho2,
+              double* rhom1, double* rhom2, double* mw1, double* mw2, const char* method,
+              const char* keys, const int64_t* nkeys, double* setno, double* absent1,
+              double* absent2, int64_t* status, const int64_t* stream, double* w,
+              const void* unused28, const int64_t* icall, size_t method_len, size_t keys_len);
+
 #ifdef __cplusplus
 }
 #endif

@@ -412,6 +412,45 @@ module localprops
       integer(c_int64_t), intent(in) :: ICALL
     end subroutine GPLLLE
 
+    ! GPLLLE with the liquids told apart by density (METHOD "Density") or by
+    ! the NKEYS key components named in KEYS; UNUSED10 and UNUSED28 are never read.
+    subroutine GPLLLEKC(T, P, X1, NX1, X2, NX2, BETA1, BETA2, KLL, UNUSED10, H1, H2, RHO1, &
+        RHO2, RHOM1, RHOM2, MW1, MW2, METHOD, KEYS, NKEYS, SETNO, ABSENT1, ABSENT2, STATUS, &
+        STREAM, W, UNUSED28, ICALL, METHOD_LEN, KEYS_LEN) bind(C, name="GPLLLEKC")
+      import :: c_char, c_double, c_int64_t, c_ptr, c_size_t
+      real(c_double), intent(in) :: T
+      real(c_double), intent(in) :: P
+      real(c_double), intent(inout) :: X1(*)
+      integer(c_int64_t), intent(in) :: NX1
+      real(c_double), intent(inout) :: X2(*)
+      integer(c_int64_t), intent(in) :: NX2
+      real(c_double), intent(inout) :: BETA1
+      real(c_double), intent(inout) :: BETA2
+      real(c_double), intent(inout) :: KLL(*)
+      type(c_ptr), value :: UNUSED10
+      real(c_double), intent(inout) :: H1
+      real(c_double), intent(inout) :: H2
+      real(c_double), intent(inout) :: RHO1
+      real(c_double), intent(inout) :: RHO2
+      real(c_double), intent(inout) :: RHOM1
+      real(c_double), intent(inout) :: RHOM2
+      real(c_double), intent(inout) :: MW1
+      real(c_double), intent(inout) :: MW2
+      character(kind=c_char), intent(in) :: METHOD(*)
+      character(kind=c_char), intent(in) :: KEYS(*)
+      integer(c_int64_t), intent(in) :: NKEYS
+      real(c_double), intent(inout) :: SETNO
+      real(c_double), intent(inout) :: ABSENT1
+      real(c_double), intent(inout) :: ABSENT2
+      integer(c_int64_t), intent(inout) :: STATUS
+      integer(c_int64_t), intent(in) :: STREAM
+      real(c_double), intent(inout) :: W(*)
+      type(c_ptr), value :: UNUSED28
+      integer(c_int64_t), intent(in) :: ICALL
+      integer(c_size_t), value :: METHOD_LEN
+      integer(c_size_t), value :: KEYS_LEN
+    end subroutine GPLLLEKC
+
     ! Organic liquid / free-water equilibrium without vapour; W holds two reals.
     ! FW is the free-water fraction; UNUSED19 is never read (pass c_null_ptr).
     subroutine GPLLWE(T, P, X, NX, LF1, FW, KLW, H_LIQUID, H_WATER, RHO_LIQUID, RHO_WATER, &

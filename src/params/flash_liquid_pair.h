@@ -38,10 +38,25 @@ bool identifies_by_density(const char* method, std::size_t length);
 // message) when no work space could be had.
 bool take_workspace(int64_t n, std::string_view allocation_text, int64_t& status);
 
-// The split check's texts and work space, and the identification, of a base
-// procedure (`variant` null) or of its key-component variant.
-LiquidNaming liquid_naming(std::string_view model, const KeyComponentVariant* variant,
-                           const KeyComponents& keys);
+// The liquids of one call of a two-liquid procedure (`variant` null) or of
+// its key-component variant: the key components the variant's names map to,
+// whether they name the liquids, and the liquid state after the split check.
+struct LiquidPairCall {
+  KeyComponents keys;
+  bool by_keys = false;
+  LiquidState state = kNoLiquid;
+};
+// The state, and for a lone liquid the split check with the procedure's texts
+// and work space. False when the call failed (STATUS 4, message printed).
+bool settle_liquid_pair(std::string_view model, const KeyComponentVariant* variant,
+                        const StreamIndices& idx, double t_k, double p_pa, double beta1,
+                        double beta2, const LiquidPairRefs& l, LiquidPairCall& pair,
+                        int64_t& status);
+// The identification of the call's liquids x1, x2 (host order) with mass
+// densities rho1, rho2: by density, or by the key sums.
+Identification identify_liquid_pair(const LiquidPairCall& pair, std::span<const double> x1,
+                                    std::span<const double> x2, double rho1, double rho2,
+                                    bool initialising, bool symmetric, std::span<double> w);
 
 // Temperatures, pressures and coefficients to and from the host's scale: the
 // base procedures through SAIT2K, SAIP2N, SAIJ2G and fixed constants, the

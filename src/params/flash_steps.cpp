@@ -186,23 +186,56 @@ bool pass_through_workspace(SampledCoefficients& sampled, std::string_view alloc
 
 }  // namespace
 
+bool flash_stream_described(std::string_view model, const void* stream, StreamIndices& idx,
+                            int64_t& status) {
+  if (describe_stream(stream, idx, status)) return true;
+  report_flash_failure(model, &status, "The host cannot describe the stream");
+  return false;
+}
+
 bool identifies_by_density(const char* method, std::size_t length) {
   constexpr std::string_view kDensity = "Density";
   return method != nullptr && length >= kDensity.size() &&
          std::string_view(method, kDensity.size()) == kDensity;
 }
 
+namespace {
+
 LiquidNaming liquid_naming(std::string_view model, const KeyComponentVariant* v,
-                           const KeyComponents& keys) {
+                           const LiquidPairCall& pair) {
   LiquidNaming naming;
   naming.model = model;
   if (v == nullptr) return naming;
   naming.outcome_texts = false;
   naming.failure_text = v->split_failure;
-  naming.keys = v->by_density ? nullptr : &keys;
+  naming.keys = pair.by_keys ? &pair.keys : nullptr;
   naming.host_work_block = true;
   naming.allocation_text = v->allocation_text;
   return naming;
+}
+
+}  // namespace
+
+bool settle_liquid_pair(std::string_view model, const KeyComponentVariant* v,
+                        const StreamIndices& idx, double t_k, double p_pa, double beta1,
+                        double beta2, const LiquidPairRefs& l, LiquidPairCall& pair,
+                        int64_t& status) {
+  pair.by_keys = v != nullptr && !v->by_density;
+  // Built afresh on every call, before the split check.
+  if (pair.by_keys) {
+    pair.keys = map_key_components(static_cast<int64_t>(l.x1.size()), v->key_names, v->key_count,
+                                   v->key_width);
+  }
+  return settle_liquid_state(liquid_naming(model, v, pair), idx, t_k, p_pa, beta1, beta2, l,
+                             pair.state, status);
+}
+
+Identification identify_liquid_pair(const LiquidPairCall& pair, std::span<const double> x1,
+                                    std::span<const double> x2, double rho1, double rho2,
+                                    bool initialising, bool symmetric, std::span<double> w) {
+  const KeySums sums{pair.keys.sum(x1), pair.keys.sum(x2)};
+  return identify_liquids(pair.state, rho1, rho2, initialising, symmetric, w,
+                          pair.by_keys ? &sums : nullptr);
 }
 
 HostUnits::HostUnits(bool unit_family) : family_(unit_family) {

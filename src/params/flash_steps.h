@@ -77,6 +77,11 @@ void run_flash_call(std::string_view tag, const FlashLayout& layout, Initialisat
   if (initialising) w[0] = 0.0;
 }
 
+// SAISST of the call's stream; a stream the host cannot describe fails the
+// call with "<model>-F-..." (the host itself says nothing).
+bool flash_stream_described(std::string_view model, const void* stream, StreamIndices& idx,
+                            int64_t& status);
+
 // A stream whose component list is shorter than n hands over words that name
 // no component, and the sampler would index the host's tables with them.
 bool components_known(std::string_view model, std::span<const int64_t> numbers, int64_t& status);

@@ -186,7 +186,7 @@ void fit(Gpl3pfCall& c, bool initialising, LocalParameterSet* set) {
   }
 
   StreamIndices idx;
-  if (!describe_stream(c.stream, idx, c.status)) return;
+  if (!flash_stream_described(kModel, c.stream, idx, c.status)) return;
   if (!components_known(kModel, idx.component_numbers(n), c.status)) return;
   const KeyComponentVariant* v = c.variant;
   const std::string_view tag = v != nullptr ? v->input_tag : kModel;
@@ -231,15 +231,12 @@ void fit(Gpl3pfCall& c, bool initialising, LocalParameterSet* set) {
   state.t_k = t_k;
   state.p_pa = p_pa;
 
-  const KeyComponents keys = v != nullptr && !v->by_density
-                                 ? map_key_components(n, v->key_names, v->key_count, v->key_width)
-                                 : KeyComponents{};
-  const LiquidNaming naming = liquid_naming(kModel, v, keys);
-  LiquidState s = kNoLiquid;
-  if (!settle_liquid_state(naming, idx, t_k, p_pa, r.l1.beta, r.l2.beta,
-                           {r.l1.x, r.l2.x, x1p, x2p, x1n, x2n}, s, c.status)) {
+  LiquidPairCall pair;
+  if (!settle_liquid_pair(kModel, v, idx, t_k, p_pa, r.l1.beta, r.l2.beta,
+                          {r.l1.x, r.l2.x, x1p, x2p, x1n, x2n}, pair, c.status)) {
     return;
   }
+  LiquidState s = pair.state;
 
   FlashModel model(size);
   if (!sample_flash_model(idx, t_k, p_pa, units.sample(kFlags, x1p, x2p, yp, v), model, c.status))
@@ -286,11 +283,10 @@ void fit(Gpl3pfCall& c, bool initialising, LocalParameterSet* set) {
   r.l1.rhom = r.l1.mw != 0.0 ? r.l1.rho / r.l1.mw : 0.0;
   r.l2.rhom = r.l2.mw != 0.0 ? r.l2.rho / r.l2.mw : 0.0;
   r.rhomv = vapour_molar_density(model, c.t, t_k, p);
-  if (naming.keys == nullptr) warn_equal_densities(kModel, s, r.l1.rho, r.l2.rho, c.status);
+  if (!pair.by_keys) warn_equal_densities(kModel, s, r.l1.rho, r.l2.rho, c.status);
 
-  const KeySums sums{keys.sum(r.l1.x), keys.sum(r.l2.x)};
-  const Identification id = identify_liquids(s, r.l1.rho, r.l2.rho, initialising, symmetric, c.w,
-                                             naming.keys != nullptr ? &sums : nullptr);
+  const Identification id =
+      identify_liquid_pair(pair, r.l1.x, r.l2.x, r.l1.rho, r.l2.rho, initialising, symmetric, c.w);
   r.absent = absence_markers(id.state);
   if (id.flip) {
     warn_flip("pFlash3_par-W-Liquid phases have flipped around\\n", c.status);

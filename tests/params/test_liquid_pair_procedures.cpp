@@ -766,4 +766,101 @@ TEST_F(KeyComponents, FailedAllocationsLeakNothing) {
   }
 }
 
+// ---- GPLLLEKC on GPLLLE --------------------------------------------------------------
+
+struct SiteLleKc : SiteLle {
+  std::string method = "Density";
+  std::string keys;
+  int64_t nkeys = 0;
+  double absent1 = -7, absent2 = -7;
+
+  void call(int64_t icall) {
+    GPLLLEKC(&t, &p, x1.data(), &n, x2.data(), &n, &beta1, &beta2, kll.data(), nullptr, &h1, &h2,
+             &rho1, &rho2, &rhom1, &rhom2, &mw1, &mw2, method.data(), keys.data(), &nkeys, &setno,
+             &absent1, &absent2, &status, &stream, w.data(), nullptr, &icall, method.size(), 40);
+  }
+  // What GPLLLE returns too, without the set number.
+  std::vector<double> shared_outputs() const {
+    std::vector<double> all = outputs();
+    all.erase(all.begin() + 10);     // setno
+    all.erase(all.end() - 17 + 16);  // W(17)
+    return all;
+  }
+};
+
+std::vector<double> shared_outputs(const SiteLle& s) {
+  SiteLleKc k;
+  static_cast<SiteLle&>(k) = s;
+  return k.shared_outputs();
+}
+
+TEST_F(KeyComponents, LiquidLiquidDensityIdentificationIsThatOfTheBaseProcedure) {
+  SiteLle base = lle_site(40.0);
+  SiteLleKc kc;
+  static_cast<SiteLle&>(kc) = base;
+  double option31 = 1.0;
+  standin::set_option(31, 0, option31);
+  base.call(1);
+  kc.call(1);
+  int flips = 0;
+  for (double t = 40.0; t <= 90.0; t += 5.0) {
+    SCOPED_TRACE("T = " + std::to_string(t));
+    standin::set_option(31, 0, option31 += 1.0);
+    base.t = kc.t = t;
+    base.call(0);
+    kc.call(0);
+    ASSERT_TRUE(base.ok());
+    EXPECT_EQ(kc.status, base.status);
+    flips += base.status == 2;
+    const std::vector<double> a = shared_outputs(base), b = kc.shared_outputs();
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t k = 0; k < a.size(); ++k)
+      EXPECT_NEAR(b[k], a[k], 1e-12 * std::abs(a[k])) << "returned value " << k;
+    expect_same_sets(base.setno, kc.setno, 1e-12);
+    EXPECT_EQ(kc.absent1, 0.0);
+    EXPECT_EQ(kc.absent2, 0.0);
+  }
+  EXPECT_EQ(flips, 1);
+}
+
+// Keys that name nothing: a lone liquid 2 is named liquid 1 and the markers
+// say so; a failed split check warns at print level 0 in the variant's words.
+TEST_F(KeyComponents, LiquidLiquidKeysAndFailedSplitCheck) {
+  split_record.scripted = true;
+  split_record.rc = 5;
+  split_record.x1 = split_record.x2 = {0, 0, 0};
+  SiteLleKc s;
+  static_cast<SiteLle&>(s) = lle_site(40.0);
+  s.method = "Key";
+  s.keys = key_name("NOTHERE");
+  s.nkeys = 1;
+  s.beta1 = 0.0;
+  s.beta2 = 0.8;
+  log.clear();
+  s.call(1);
+  ASSERT_EQ(s.status, 2);
+  EXPECT_TRUE(
+      log.contains("pLLEkc_par: Warning LL phase split check failed (Return code from "
+                   "FLSH_LLSHYB is 5).\nAssuming only one liquid phase.\n"));
+  EXPECT_EQ(s.beta1, 0.8);
+  EXPECT_EQ(s.beta2, 0.0);
+  EXPECT_EQ(s.absent1, 0.0);
+  EXPECT_EQ(s.absent2, 0.1);
+
+  for (int64_t point = 1; point <= 5; ++point) {
+    SCOPED_TRACE("set allocation " + std::to_string(point));
+    lp::ReleaseParameterSets();
+    lp::testing::fail_allocation(point, 12);
+    SiteLleKc f;
+    static_cast<SiteLle&>(f) = lle_site(40.0);
+    log.clear();
+    f.call(1);
+    lp::testing::fail_allocation(0);
+    EXPECT_EQ(f.status, 4);
+    ASSERT_EQ(log.errors().size(), 1u);
+    EXPECT_EQ(log.errors()[0], "Allocation failure in gplllekc, system error code = 12\n");
+    EXPECT_EQ(f.kll[0], -7.0);
+  }
+}
+
 }  // namespace
