@@ -113,6 +113,11 @@ int64_t dms_blocks_in_use();
 // Moves every allocated block to a new place in DMS_PLEX (contents kept), as
 // the host may do between calls; the old places are overwritten with NaN.
 void dms_move_all_blocks();
+// On: every DMS_ALLOCR / DMS_ALLOCI first moves the blocks they handed out
+// (not the streams' data), as a host that compacts its work array on
+// allocation does; a caller that keeps an index across its own allocations
+// then reads NaN. Off after reset().
+void dms_move_blocks_on_allocation(bool on);
 // Makes the n-th allocation from now fail (index 0); n = 0 disarms.
 void dms_fail_allocation(int64_t n);
 // Every block, and every part of a stream's data, is followed by a guard word.

@@ -47,6 +47,8 @@ std::vector<Block> g_blocks;            // slots, reused after release
 std::map<int64_t, int64_t> g_by_start;  // live blocks: start -> slot
 uint64_t g_next_serial = 1;
 int64_t g_fail_countdown = 0;  // 0: no failure armed
+bool g_move_on_allocation = false;
+void move_blocks(bool user_blocks_only);
 int64_t g_overruns = 0;
 
 void poison(int64_t start, int64_t size) { std::fill_n(DMS_PLEX + start, size, kPoison); }
@@ -139,6 +141,7 @@ void allocate_for_host(const char* who, const int64_t* size, int64_t* handle, in
          std::string(who) + "-F-Allocation of " + std::to_string(*size) + " words refused");
     return;
   }
+  if (g_move_on_allocation) move_blocks(true);
   const int64_t slot =
       standin::detail::allocate_block(std::max<int64_t>(*size, 1), BlockKind::user);
   if (slot < 0) {
@@ -233,6 +236,7 @@ void reset_data_manager() {
   g_blocks.clear();
   g_by_start.clear();
   g_fail_countdown = 0;
+  g_move_on_allocation = false;
   g_overruns = 0;
   std::fill(std::begin(DMS_GLOBAL), std::end(DMS_GLOBAL), 0);
   std::fill(std::begin(DMS_IPOFF1), std::end(DMS_IPOFF1), 0);
@@ -254,14 +258,24 @@ int64_t dms_blocks_in_use() {
   return n;
 }
 
-void dms_move_all_blocks() {
+void dms_move_all_blocks() { move_blocks(false); }
+
+void dms_move_blocks_on_allocation(bool on) { g_move_on_allocation = on; }
+
+}  // namespace standin
+
+namespace {
+
+void move_blocks(bool user_blocks_only) {
   // Prefer places that overlap no block's old place, so that every stale
   // index reads NaN afterwards; fall back to any free place when the array
   // is too full for that.
   const std::vector<Range> before = live_ranges();
   std::vector<int64_t> movable;
   for (const auto& [start, slot] : g_by_start)
-    if (g_blocks[slot].kind != BlockKind::pinned) movable.push_back(slot);
+    if (g_blocks[slot].kind == BlockKind::user ||
+        (!user_blocks_only && g_blocks[slot].kind != BlockKind::pinned))
+      movable.push_back(slot);
 
   for (int64_t slot : movable) {
     check_guard(slot, "DMS");
@@ -284,6 +298,10 @@ void dms_move_all_blocks() {
     g_by_start.emplace(to, slot);
   }
 }
+
+}  // namespace
+
+namespace standin {
 
 void dms_fail_allocation(int64_t n) { g_fail_countdown = std::max<int64_t>(n, 0); }
 

@@ -19,6 +19,7 @@
 #ifndef LOCALPROPS_FLASH_H
 #define LOCALPROPS_FLASH_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -88,6 +89,28 @@ void GPL3PF(const double* t, double* p, double* x1, const int64_t* nx1, double* 
             const void* unused33, const int64_t* icall);
 
 /*
+ * GPL3PFKC: GPL3PF with a choice of how the liquids are told apart.  method
+ * (method_len characters) "Density" in its first seven characters: by mass
+ * density, as GPL3PF; anything else: by key components, liquid 2 being the
+ * liquid richer in the nkeys components named in keys (keys_len characters
+ * each, 40 by the host's convention, compared blank-padded with the
+ * components' 8-character identifiers).  A failed split check (return code 3
+ * or more) is a warning (STATUS 2) and the liquid stays one phase.  The
+ * sampler's per-component results pass through the GPLAWS block, which the
+ * call takes first (mode 1, N = nx1); coefficients are converted through the
+ * unit-conversion family with the metric set; the vapour molar weight counts
+ * what y leaves out with 75 kg/kmol.  Otherwise as GPL3PF.
+ */
+void GPL3PFKC(const double* t, double* p, double* x1, const int64_t* nx1, double* x2,
+              const int64_t* nx2, double* y, const int64_t* ny, double* beta1, double* beta2,
+              double* k1, const int64_t* nk1, double* k2, const int64_t* nk2, double* h1,
+              double* h2, double* hv, double* rho1, double* rho2, double* rhom1, double* rhom2,
+              double* rhomv, double* mw1, double* mw2, double* mwv, const int64_t* relaxation,
+              const char* method, const char* keys, const int64_t* nkeys, double* setno,
+              double* absent1, double* absent2, int64_t* status, const int64_t* stream, double* w,
+              const void* unused36, const int64_t* icall, size_t method_len, size_t keys_len);
+
+/*
  * GPLLLE: the liquid-liquid model of a stream without vapour: distribution
  * coefficients kll[i] = a_i + b_i T of liquid 1 against liquid 2, both
  * liquids' enthalpies and volumes.  The split check and the identification
@@ -101,6 +124,21 @@ void GPLLLE(const double* t, const double* p, double* x1, const int64_t* nx1, do
             double* mw1, double* mw2, double* setno, const void* unused20, const void* unused21,
             int64_t* status, const int64_t* stream, double* w, const void* unused25,
             const int64_t* icall);
+
+/*
+ * GPLLLEKC: GPLLLE with GPL3PFKC's choice of identification (method, keys,
+ * nkeys, as there), its split-check warning, GPLAWS block and unit path;
+ * absent1/absent2 mark a missing liquid with 0.1; the liquid molar weights
+ * count what x1, x2 leave out with 75 kg/kmol.  kll holds nx1 values (unused10
+ * is not read); w holds seventeen reals, the set number in w[16].
+ */
+void GPLLLEKC(const double* t, const double* p, double* x1, const int64_t* nx1, double* x2,
+              const int64_t* nx2, double* beta1, double* beta2, double* kll,
+              const int64_t* unused10, double* h1, double* h2, double* rho1, double* rho2,
+              double* rhom1, double* rhom2, double* mw1, double* mw2, const char* method,
+              const char* keys, const int64_t* nkeys, double* setno, double* absent1,
+              double* absent2, int64_t* status, const int64_t* stream, double* w,
+              const void* unused28, const int64_t* icall, size_t method_len, size_t keys_len);
 
 #ifdef __cplusplus
 }

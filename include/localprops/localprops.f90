@@ -312,6 +312,169 @@ module localprops
       integer(c_int64_t), intent(in) :: ICALL
     end subroutine GPL2PW
 
+    ! Vapour-liquid-liquid flash; W holds twenty reals.  NK1, NK2 and UNUSED33
+    ! are never read (pass c_null_ptr for UNUSED33).
+    subroutine GPL3PF(T, P, X1, NX1, X2, NX2, Y, NY, BETA1, BETA2, K1, NK1, K2, NK2, H1, H2, &
+        HV, RHO1, RHO2, RHOM1, RHOM2, RHOMV, MW1, MW2, MWV, RELAXATION, SETNO, ABSENT1, &
+        ABSENT2, STATUS, STREAM, W, UNUSED33, ICALL) bind(C, name="GPL3PF")
+      import :: c_double, c_int64_t, c_ptr
+      real(c_double), intent(in) :: T
+      real(c_double), intent(inout) :: P
+      real(c_double), intent(inout) :: X1(*)
+      integer(c_int64_t), intent(in) :: NX1
+      real(c_double), intent(inout) :: X2(*)
+      integer(c_int64_t), intent(in) :: NX2
+      real(c_double), intent(inout) :: Y(*)
+      integer(c_int64_t), intent(in) :: NY
+      real(c_double), intent(inout) :: BETA1
+      real(c_double), intent(inout) :: BETA2
+      real(c_double), intent(inout) :: K1(*)
+      integer(c_int64_t), intent(in) :: NK1
+      real(c_double), intent(inout) :: K2(*)
+      integer(c_int64_t), intent(in) :: NK2
+      real(c_double), intent(inout) :: H1
+      real(c_double), intent(inout) :: H2
+      real(c_double), intent(inout) :: HV
+      real(c_double), intent(inout) :: RHO1
+      real(c_double), intent(inout) :: RHO2
+      real(c_double), intent(inout) :: RHOM1
+      real(c_double), intent(inout) :: RHOM2
+      real(c_double), intent(inout) :: RHOMV
+      real(c_double), intent(inout) :: MW1
+      real(c_double), intent(inout) :: MW2
+      real(c_double), intent(inout) :: MWV
+      integer(c_int64_t), intent(in) :: RELAXATION
+      real(c_double), intent(inout) :: SETNO
+      real(c_double), intent(inout) :: ABSENT1
+      real(c_double), intent(inout) :: ABSENT2
+      integer(c_int64_t), intent(inout) :: STATUS
+      integer(c_int64_t), intent(in) :: STREAM
+      real(c_double), intent(inout) :: W(*)
+      type(c_ptr), value :: UNUSED33
+      integer(c_int64_t), intent(in) :: ICALL
+    end subroutine GPL3PF
+
+    ! GPL3PF with the liquids told apart by density (METHOD "Density") or by
+    ! the NKEYS key components named in KEYS (KEYS_LEN characters each).
+    subroutine GPL3PFKC(T, P, X1, NX1, X2, NX2, Y, NY, BETA1, BETA2, K1, NK1, K2, NK2, H1, H2, &
+        HV, RHO1, RHO2, RHOM1, RHOM2, RHOMV, MW1, MW2, MWV, RELAXATION, METHOD, KEYS, NKEYS, &
+        SETNO, ABSENT1, ABSENT2, STATUS, STREAM, W, UNUSED36, ICALL, METHOD_LEN, KEYS_LEN) &
+        bind(C, name="GPL3PFKC")
+      import :: c_char, c_double, c_int64_t, c_ptr, c_size_t
+      real(c_double), intent(in) :: T
+      real(c_double), intent(inout) :: P
+      real(c_double), intent(inout) :: X1(*)
+      integer(c_int64_t), intent(in) :: NX1
+      real(c_double), intent(inout) :: X2(*)
+      integer(c_int64_t), intent(in) :: NX2
+      real(c_double), intent(inout) :: Y(*)
+      integer(c_int64_t), intent(in) :: NY
+      real(c_double), intent(inout) :: BETA1
+      real(c_double), intent(inout) :: BETA2
+      real(c_double), intent(inout) :: K1(*)
+      integer(c_int64_t), intent(in) :: NK1
+      real(c_double), intent(inout) :: K2(*)
+      integer(c_int64_t), intent(in) :: NK2
+      real(c_double), intent(inout) :: H1
+      real(c_double), intent(inout) :: H2
+      real(c_double), intent(inout) :: HV
+      real(c_double), intent(inout) :: RHO1
+      real(c_double), intent(inout) :: RHO2
+      real(c_double), intent(inout) :: RHOM1
+      real(c_double), intent(inout) :: RHOM2
+      real(c_double), intent(inout) :: RHOMV
+      real(c_double), intent(inout) :: MW1
+      real(c_double), intent(inout) :: MW2
+      real(c_double), intent(inout) :: MWV
+      integer(c_int64_t), intent(in) :: RELAXATION
+      character(kind=c_char), intent(in) :: METHOD(*)
+      character(kind=c_char), intent(in) :: KEYS(*)
+      integer(c_int64_t), intent(in) :: NKEYS
+      real(c_double), intent(inout) :: SETNO
+      real(c_double), intent(inout) :: ABSENT1
+      real(c_double), intent(inout) :: ABSENT2
+      integer(c_int64_t), intent(inout) :: STATUS
+      integer(c_int64_t), intent(in) :: STREAM
+      real(c_double), intent(inout) :: W(*)
+      type(c_ptr), value :: UNUSED36
+      integer(c_int64_t), intent(in) :: ICALL
+      integer(c_size_t), value :: METHOD_LEN
+      integer(c_size_t), value :: KEYS_LEN
+    end subroutine GPL3PFKC
+
+    ! Liquid-liquid equilibrium without vapour; W holds seventeen reals.
+    ! UNUSED20, UNUSED21 and UNUSED25 are never read (pass c_null_ptr).
+    subroutine GPLLLE(T, P, X1, NX1, X2, NX2, BETA1, BETA2, KLL, NK, H1, H2, RHO1, RHO2, &
+        RHOM1, RHOM2, MW1, MW2, SETNO, UNUSED20, UNUSED21, STATUS, STREAM, W, UNUSED25, ICALL) &
+        bind(C, name="GPLLLE")
+      import :: c_double, c_int64_t, c_ptr
+      real(c_double), intent(in) :: T
+      real(c_double), intent(in) :: P
+      real(c_double), intent(inout) :: X1(*)
+      integer(c_int64_t), intent(in) :: NX1
+      real(c_double), intent(inout) :: X2(*)
+      integer(c_int64_t), intent(in) :: NX2
+      real(c_double), intent(inout) :: BETA1
+      real(c_double), intent(inout) :: BETA2
+      real(c_double), intent(inout) :: KLL(*)
+      integer(c_int64_t), intent(in) :: NK
+      real(c_double), intent(inout) :: H1
+      real(c_double), intent(inout) :: H2
+      real(c_double), intent(inout) :: RHO1
+      real(c_double), intent(inout) :: RHO2
+      real(c_double), intent(inout) :: RHOM1
+      real(c_double), intent(inout) :: RHOM2
+      real(c_double), intent(inout) :: MW1
+      real(c_double), intent(inout) :: MW2
+      real(c_double), intent(inout) :: SETNO
+      type(c_ptr), value :: UNUSED20
+      type(c_ptr), value :: UNUSED21
+      integer(c_int64_t), intent(inout) :: STATUS
+      integer(c_int64_t), intent(in) :: STREAM
+      real(c_double), intent(inout) :: W(*)
+      type(c_ptr), value :: UNUSED25
+      integer(c_int64_t), intent(in) :: ICALL
+    end subroutine GPLLLE
+
+    ! GPLLLE with the liquids told apart by density (METHOD "Density") or by
+    ! the NKEYS key components named in KEYS; UNUSED10 and UNUSED28 are never read.
+    subroutine GPLLLEKC(T, P, X1, NX1, X2, NX2, BETA1, BETA2, KLL, UNUSED10, H1, H2, RHO1, &
+        RHO2, RHOM1, RHOM2, MW1, MW2, METHOD, KEYS, NKEYS, SETNO, ABSENT1, ABSENT2, STATUS, &
+        STREAM, W, UNUSED28, ICALL, METHOD_LEN, KEYS_LEN) bind(C, name="GPLLLEKC")
+      import :: c_char, c_double, c_int64_t, c_ptr, c_size_t
+      real(c_double), intent(in) :: T
+      real(c_double), intent(in) :: P
+      real(c_double), intent(inout) :: X1(*)
+      integer(c_int64_t), intent(in) :: NX1
+      real(c_double), intent(inout) :: X2(*)
+      integer(c_int64_t), intent(in) :: NX2
+      real(c_double), intent(inout) :: BETA1
+      real(c_double), intent(inout) :: BETA2
+      real(c_double), intent(inout) :: KLL(*)
+      type(c_ptr), value :: UNUSED10
+      real(c_double), intent(inout) :: H1
+      real(c_double), intent(inout) :: H2
+      real(c_double), intent(inout) :: RHO1
+      real(c_double), intent(inout) :: RHO2
+      real(c_double), intent(inout) :: RHOM1
+      real(c_double), intent(inout) :: RHOM2
+      real(c_double), intent(inout) :: MW1
+      real(c_double), intent(inout) :: MW2
+      character(kind=c_char), intent(in) :: METHOD(*)
+      character(kind=c_char), intent(in) :: KEYS(*)
+      integer(c_int64_t), intent(in) :: NKEYS
+      real(c_double), intent(inout) :: SETNO
+      real(c_double), intent(inout) :: ABSENT1
+      real(c_double), intent(inout) :: ABSENT2
+      integer(c_int64_t), intent(inout) :: STATUS
+      integer(c_int64_t), intent(in) :: STREAM
+      real(c_double), intent(inout) :: W(*)
+      type(c_ptr), value :: UNUSED28
+      integer(c_int64_t), intent(in) :: ICALL
+      integer(c_size_t), value :: METHOD_LEN
+      integer(c_size_t), value :: KEYS_LEN
+    end subroutine GPLLLEKC
+
     ! Organic liquid / free-water equilibrium without vapour; W holds two reals.
     ! FW is the free-water fraction; UNUSED19 is never read (pass c_null_ptr).
     subroutine GPLLWE(T, P, X, NX, LF1, FW, KLW, H_LIQUID, H_WATER, RHO_LIQUID, RHO_WATER, &

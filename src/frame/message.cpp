@@ -495,6 +495,14 @@ void report_allocation_failure(std::string_view tag, int64_t code) {
                text.view().size());
 }
 
+void report_allocation_failure_text(std::string_view format, int64_t code) {
+  // The text goes with its length, so it needs no copy: nothing to allocate
+  // while reporting that allocation failed.
+  const int32_t unit = -1;
+  const int32_t value = static_cast<int32_t>(code);
+  SuPrintByRef(&unit, format.data(), &value, &value, &value, &value, &value, format.size());
+}
+
 namespace printer_testing {
 
 void reset() {

@@ -62,6 +62,8 @@ class MessageText {
 // Prints "Allocation  failure: <tag>. System Error Code = <code>." as an error,
 // the house text of every failed allocation. The tag is the caller's constant.
 void report_allocation_failure(std::string_view tag, int64_t code);
+// The same with a procedure's own text, a format with one %d for the code.
+void report_allocation_failure_text(std::string_view format, int64_t code);
 
 // The length slot that follows a "%s" or "%c" value in SuPrintByRef: the
 // length itself, carried in the pointer-sized slot as the host passes it.

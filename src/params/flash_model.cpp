@@ -1,18 +1,16 @@
 #include "params/flash_model.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "eval/k_values.h"
+#include "localprops/units.h"
 
 namespace lp {
 
 namespace {
 
-// The host scale is Celsius and bar; the sampler works in kelvin and pascal.
-constexpr double kCelsiusOffset = 273.15;
-constexpr double kPascalPerBar = 100000.0;
-constexpr double kLnPascalPerBar = 11.512925464970229;
 constexpr double kUnaccountedMolarWeight = 75.0;
 constexpr double kEmptyPhase = 1e-15;
 
@@ -118,23 +116,22 @@ void for_each_coefficient(Group g, std::size_t n, Visit visit) {
 LiquidCoefficients liquid_from_sample(std::span<const double> k_a, std::span<const double> k_b,
                                       std::span<const double> k_c, std::span<const double> h_a,
                                       std::span<const double> h_b, double v_a, double v_b,
-                                      bool vapour, EnthalpyToHost j2g) {
+                                      bool vapour, const HostScale& u) {
   const std::size_t n = h_a.size();
   LiquidCoefficients l(n);
   for (std::size_t i = 0; i < n; ++i) {
     if (vapour) {
-      // ln(K P_Pa) = A + B/T_K + C P_Pa with P_Pa = 1e5 P_bar.
-      l.k_a[i] = k_a[i] - kLnPascalPerBar;
+      // ln(K P_Pa) = A + B/T_K + C P_Pa with P_Pa = p P_host.
+      l.k_a[i] = k_a[i] - u.ln_p;
       l.k_b[i] = k_b[i];
-      l.k_c[i] = k_c[i] * kPascalPerBar;
+      l.k_c[i] = k_c[i] * u.p;
     }
-    // An intercept in T_K moves to the Celsius scale as a + 273.15 b.
-    const double a = h_a[i] + kCelsiusOffset * h_b[i];
-    l.h_a[i] = j2g(&a);
-    l.h_b[i] = j2g(&h_b[i]);
+    // An intercept in T_K moves to the host's scale as a + T0 b.
+    l.h_a[i] = u.enthalpy(h_a[i] + u.t0 * h_b[i]);
+    l.h_b[i] = u.enthalpy(h_b[i] * u.s);
   }
-  l.v_a = v_a + kCelsiusOffset * v_b;
-  l.v_b = v_b;
+  l.v_a = (v_a + u.t0 * v_b) * u.r;
+  l.v_b = v_b * u.s * u.r;
   return l;
 }
 
@@ -149,52 +146,71 @@ FlashModel::FlashModel(std::size_t n)
 
 FlashModel flash_model_from_sample(const SampledCoefficients& si, const PhaseFlags& flags,
                                    EnthalpyToHost j2g) {
+  HostScale fixed;
+  fixed.j2g = j2g;
+  return flash_model_from_sample(si, flags, fixed);
+}
+
+FlashModel flash_model_from_sample(const SampledCoefficients& si, const PhaseFlags& flags,
+                                   const HostScale& u) {
   const std::size_t n = si.mw.size();
   const bool liquid1 = flags[0] != 0, liquid2 = flags[1] != 0, water = flags[2] != 0;
   const bool vapour = flags[3] != 0;
-  auto to_host = [j2g](double h) { return j2g(&h); };
   FlashModel m(n);
   if (liquid1) {
     m.liquid[0] = liquid_from_sample(si.k1_A, si.k1_B, si.k1_C, si.hl1_a, si.hl1_b, si.vl1_a,
-                                     si.vl1_b, vapour, j2g);
+                                     si.vl1_b, vapour, u);
   }
   if (liquid2) {
     m.liquid[1] = liquid_from_sample(si.k2_A, si.k2_B, si.k2_C, si.hl2_a, si.hl2_b, si.vl2_a,
-                                     si.vl2_b, vapour, j2g);
+                                     si.vl2_b, vapour, u);
   }
   if (liquid1 && liquid2 && !vapour) {
     for (std::size_t i = 0; i < n; ++i) {
-      m.kll_a[i] = si.kll_a[i] + kCelsiusOffset * si.kll_b[i];
-      m.kll_b[i] = si.kll_b[i];
+      m.kll_a[i] = si.kll_a[i] + u.t0 * si.kll_b[i];
+      m.kll_b[i] = si.kll_b[i] * u.s;
     }
   }
   if (water && n > 0) {
-    m.water.h_a = to_host(si.hl2_a[0] + kCelsiusOffset * si.hl2_b[0]);
-    m.water.h_b = to_host(si.hl2_b[0]);
-    m.water.v_a = si.vl2_a + kCelsiusOffset * si.vl2_b;
-    m.water.v_b = si.vl2_b;
+    m.water.h_a = u.enthalpy(si.hl2_a[0] + u.t0 * si.hl2_b[0]);
+    m.water.h_b = u.enthalpy(si.hl2_b[0] * u.s);
+    m.water.v_a = (si.vl2_a + u.t0 * si.vl2_b) * u.r;
+    m.water.v_b = si.vl2_b * u.s * u.r;
     if (vapour) {
-      m.water.k_a = si.k2_A[0] - kLnPascalPerBar;
+      m.water.k_a = si.k2_A[0] - u.ln_p;
       m.water.k_b = si.k2_B[0];
-      m.water.k_c = si.k2_C[0] * kPascalPerBar;
+      m.water.k_c = si.k2_C[0] * u.p;
     } else if (liquid1) {
-      m.water.klw_a = si.kll_a[0] + kCelsiusOffset * si.kll_b[0];
-      m.water.klw_b = si.kll_b[0];
+      m.water.klw_a = si.kll_a[0] + u.t0 * si.kll_b[0];
+      m.water.klw_b = si.kll_b[0] * u.s;
     }
   }
   if (vapour) {
     for (std::size_t i = 0; i < n; ++i) {
-      m.vapour.h_a[i] = to_host(si.hv_c0[i] + kCelsiusOffset * si.hv_c1[i]);
-      m.vapour.h_b[i] = to_host(si.hv_c1[i]);
-      m.vapour.h_c[i] = to_host(si.hv_c2[i]) * kPascalPerBar;
+      m.vapour.h_a[i] = u.enthalpy(si.hv_c0[i] + u.t0 * si.hv_c1[i]);
+      m.vapour.h_b[i] = u.enthalpy(si.hv_c1[i] * u.s);
+      m.vapour.h_c[i] = u.enthalpy(si.hv_c2[i]) * u.p;
     }
-    // P V / T_K in Pa m3/kmol/K = 1e5 (bar m3/kmol/K).
-    m.vapour.v_a = (si.vv_a + kCelsiusOffset * si.vv_b) / kPascalPerBar;
-    m.vapour.v_b = si.vv_b / kPascalPerBar;
-    m.vapour.v_c = si.vv_c;
+    // P V / T_K in Pa m3/kmol/K = p (host pressure m3/kmol/K).
+    m.vapour.v_a = (si.vv_a + u.t0 * si.vv_b) * u.s * u.r / u.p;
+    m.vapour.v_b = si.vv_b * u.s * u.s * u.r / u.p;
+    m.vapour.v_c = si.vv_c * u.s * u.r;
   }
   m.mw = si.mw;
   return m;
+}
+
+HostScale metric_scale() {
+  const int32_t to_si = 1, from_si = 2, metric = 1;
+  const double zero = 0.0, one = 1.0;
+  HostScale u;
+  u.t0 = GPTEMP(&zero, &to_si, &metric);
+  u.s = GPTEMP(&one, &to_si, &metric) - u.t0;
+  u.p = GPPRES(&one, &to_si, &metric);
+  u.ln_p = std::log(u.p);
+  u.h = GPQHOL(&one, &from_si, &metric) * GPMASS(&one, &to_si, &metric);
+  u.r = GPMRHO(&one, &to_si, &metric);
+  return u;
 }
 
 void sample_to_host_order(SampledCoefficients& si, const PhaseFlags& flags) {

@@ -63,6 +63,24 @@ using EnthalpyToHost = double (*)(const double*);
 FlashModel flash_model_from_sample(const SampledCoefficients& si, const PhaseFlags& flags,
                                    EnthalpyToHost j2g);
 
+// The host's scale as factors: T_K = T0 + s T, P_Pa = p P, enthalpies times h
+// (or through `j2g` when it is given), mass densities times r. The defaults
+// are the fixed constants of the metric set.
+struct HostScale {
+  double t0 = 273.15;
+  double s = 1.0;
+  double p = 100000.0;
+  double ln_p = 11.512925464970229;
+  double h = 1e-9;
+  double r = 1.0;
+  EnthalpyToHost j2g = nullptr;
+  double enthalpy(double v) const { return j2g != nullptr ? j2g(&v) : v * h; }
+};
+FlashModel flash_model_from_sample(const SampledCoefficients& si, const PhaseFlags& flags,
+                                   const HostScale& scale);
+// The factors of the metric unit set, as the unit-conversion family gives them.
+HostScale metric_scale();
+
 // The sampler's per-component outputs of the phases `flags` requested, moved
 // to the host's component order (SAIASO). The free-water element 1 of the
 // liquid-2 vectors is not a component's and stays where it is.

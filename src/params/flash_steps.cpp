@@ -7,9 +7,11 @@
 
 #include "frame/message.h"
 #include "frame/plex.h"
+#include "frame/workspace.h"
 #include "localprops/host_services.h"
 #include "localprops/params.h"
 #include "localprops/units.h"
+#include "params/flash_liquid_pair.h"
 #include "params/saibpx.h"
 #include "store/parameter_set.h"
 
@@ -147,6 +149,146 @@ std::optional<double> take_bubble_pressure(const BubblePoint& bubble, double& p,
   return host;
 }
 
+namespace {
+
+constexpr int64_t kWorkspaceMode = 1;
+constexpr int64_t kOutOfMemory = 12;
+
+// The sampler's per-component results, one GPLAWS vector each.
+std::vector<std::vector<double>*> per_component(SampledCoefficients& s) {
+  return {&s.hl1_a, &s.hl1_b, &s.hl2_a, &s.hl2_b, &s.hv_c0, &s.hv_c1, &s.hv_c2,
+          &s.k1_A,  &s.k1_B,  &s.k1_C,  &s.k2_A,  &s.k2_B,  &s.k2_C,  &s.kll_a,
+          &s.kll_b, &s.sl1_a, &s.sl1_b, &s.sv_a,  &s.sv_b,  &s.sv_c,  &s.mw};
+}
+
+// The sampler allocated and released its own work space since the procedure
+// took its block, so the block is located afresh before a slice is written.
+bool pass_through_workspace(SampledCoefficients& sampled, std::string_view allocation_text,
+                            int64_t& status) {
+  const auto n = static_cast<int64_t>(sampled.mw.size());
+  WorkspaceIndices at{};
+  workspace_vectors(n, kWorkspaceMode, at);
+  if (at[0] == 0) {
+    status = 4;
+    report_allocation_failure_text(allocation_text, kOutOfMemory);
+    return false;
+  }
+  const auto vectors = per_component(sampled);
+  for (std::size_t k = 0; k < vectors.size(); ++k) {
+    std::copy(vectors[k]->begin(), vectors[k]->end(), plex::real_ptr(at[k]));
+  }
+  for (std::size_t k = 0; k < vectors.size(); ++k) {
+    const double* slice = plex::real_ptr(at[k]);
+    vectors[k]->assign(slice, slice + n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool flash_stream_described(std::string_view model, const void* stream, StreamIndices& idx,
+                            int64_t& status) {
+  if (describe_stream(stream, idx, status)) return true;
+  report_flash_failure(model, &status, "The host cannot describe the stream");
+  return false;
+}
+
+bool identifies_by_density(const char* method, std::size_t length) {
+  constexpr std::string_view kDensity = "Density";
+  return method != nullptr && length >= kDensity.size() &&
+         std::string_view(method, kDensity.size()) == kDensity;
+}
+
+namespace {
+
+LiquidNaming liquid_naming(std::string_view model, const KeyComponentVariant* v,
+                           const LiquidPairCall& pair) {
+  LiquidNaming naming;
+  naming.model = model;
+  if (v == nullptr) return naming;
+  naming.outcome_texts = false;
+  naming.failure_text = v->split_failure;
+  naming.keys = pair.by_keys ? &pair.keys : nullptr;
+  naming.host_work_block = true;
+  naming.allocation_text = v->allocation_text;
+  return naming;
+}
+
+}  // namespace
+
+bool settle_liquid_pair(std::string_view model, const KeyComponentVariant* v,
+                        const StreamIndices& idx, double t_k, double p_pa, double beta1,
+                        double beta2, const LiquidPairRefs& l, LiquidPairCall& pair,
+                        int64_t& status) {
+  pair.by_keys = v != nullptr && !v->by_density;
+  // Built afresh on every call, before the split check.
+  if (pair.by_keys) {
+    pair.keys = map_key_components(static_cast<int64_t>(l.x1.size()), v->key_names, v->key_count,
+                                   v->key_width);
+  }
+  return settle_liquid_state(liquid_naming(model, v, pair), idx, t_k, p_pa, beta1, beta2, l,
+                             pair.state, status);
+}
+
+Identification identify_liquid_pair(const LiquidPairCall& pair, std::span<const double> x1,
+                                    std::span<const double> x2, double rho1, double rho2,
+                                    bool initialising, bool symmetric, std::span<double> w) {
+  const KeySums sums{pair.keys.sum(x1), pair.keys.sum(x2)};
+  return identify_liquids(pair.state, rho1, rho2, initialising, symmetric, w,
+                          pair.by_keys ? &sums : nullptr);
+}
+
+HostUnits::HostUnits(bool unit_family) : family_(unit_family) {
+  if (family_) {
+    scale_ = metric_scale();
+  } else {
+    scale_.j2g = SAIJ2G;
+  }
+}
+
+double HostUnits::pressure_floor(double fixed) const {
+  if (!family_) return fixed;
+  const double one_pa = 1.0;
+  const int32_t from_si = 2, metric = 1;
+  return GPPRES(&one_pa, &from_si, &metric);
+}
+
+double HostUnits::kelvin(double t) const {
+  const int32_t to_si = 1, metric = 1;
+  return family_ ? GPTEMP(&t, &to_si, &metric) : SAIT2K(&t);
+}
+
+double HostUnits::pascal(double p) const {
+  const int32_t to_si = 1, metric = 1;
+  return family_ ? GPPRES(&p, &to_si, &metric) : SAIP2N(&p);
+}
+
+double HostUnits::kelvin_for_k_values(double t, double t_k) const {
+  const int32_t metric = 1;
+  return family_ ? t + GPTOFF(&metric) : t_k;
+}
+
+FlashSample HostUnits::sample(const PhaseFlags& flags, std::span<const double> x1,
+                              std::span<const double> x2, std::span<const double> y,
+                              const KeyComponentVariant* v) const {
+  FlashSample s{flags, x1, x2, y};
+  s.scale = &scale_;
+  if (v != nullptr) {
+    s.through_workspace = true;
+    s.allocation_text = v->allocation_text;
+  }
+  return s;
+}
+
+bool take_workspace(int64_t n, std::string_view allocation_text, int64_t& status) {
+  WorkspaceIndices at{};
+  workspace_vectors(n, kWorkspaceMode, at);
+  if (at[0] != 0) return true;
+  status = 4;
+  report_allocation_failure_text(allocation_text, kOutOfMemory);
+  return false;
+}
+
 bool sample_flash_model(const StreamIndices& idx, double t_k, double p_pa,
                         const FlashSample& sample, FlashModel& model, int64_t& status) {
   const std::size_t size = model.size();
@@ -169,7 +311,10 @@ bool sample_flash_model(const StreamIndices& idx, double t_k, double p_pa,
   if (status == 4) return false;
   // The set keeps the host's component order.
   sample_to_host_order(sampled, sample.flags);
-  model = flash_model_from_sample(sampled, sample.flags, SAIJ2G);
+  if (sample.through_workspace && !pass_through_workspace(sampled, sample.allocation_text, status))
+    return false;
+  model = sample.scale != nullptr ? flash_model_from_sample(sampled, sample.flags, *sample.scale)
+                                  : flash_model_from_sample(sampled, sample.flags, SAIJ2G);
   return true;
 }
 
@@ -178,7 +323,7 @@ bool store_flash_call(const FlashCommit& commit, int64_t icall, LocalParameterSe
   const auto n = static_cast<int64_t>(model.size());
   if (icall == 1) {
     const auto shapes = flash_component_shapes(commit.layout, n);
-    set = create_parameter_set(commit.tag, shapes, w_setno, setno, status);
+    set = create_parameter_set(commit.tag, shapes, w_setno, setno, status, commit.allocation_text);
     if (set == nullptr) return false;
   } else {
     setno = std::abs(w_setno);

@@ -77,6 +77,11 @@ void run_flash_call(std::string_view tag, const FlashLayout& layout, Initialisat
   if (initialising) w[0] = 0.0;
 }
 
+// SAISST of the call's stream; a stream the host cannot describe fails the
+// call with "<model>-F-..." (the host itself says nothing).
+bool flash_stream_described(std::string_view model, const void* stream, StreamIndices& idx,
+                            int64_t& status);
+
 // A stream whose component list is shorter than n hands over words that name
 // no component, and the sampler would index the host's tables with them.
 bool components_known(std::string_view model, std::span<const int64_t> numbers, int64_t& status);
@@ -114,9 +119,18 @@ std::optional<double> take_bubble_pressure(const BubblePoint& bubble, double& p,
 // SALPAR for the phases `flags` at (t_k, p_pa) on procedure-side compositions,
 // its results in the host's component order and units. A phase the procedure
 // does not have gets one of the stream's work slices.
+//
+// With `through_workspace` the sampler's per-component results pass through
+// the GPLAWS block of the host's work array (located again after the sampler,
+// which allocates its own work space there and may move the block), and a
+// block that cannot be had fails the call (STATUS 4, `allocation_text`).
+// `scale` converts to host units (default: the fixed constants and SAIJ2G).
 struct FlashSample {
   PhaseFlags flags{};
   std::span<const double> x1, x2, y;
+  const HostScale* scale = nullptr;
+  bool through_workspace = false;
+  std::string_view allocation_text = {};
 };
 bool sample_flash_model(const StreamIndices& idx, double t_k, double p_pa,
                         const FlashSample& sample, FlashModel& model, int64_t& status);
@@ -133,6 +147,9 @@ struct FlashCommit {
   std::span<const MeasuredGroup> measured;
   PhaseSet present = 0;
   std::optional<double> relaxation;
+  // The procedure's own text for a failed allocation (a format with %d for
+  // the code); empty: the common "Allocation  failure: <tag>..." text.
+  std::string_view allocation_text = {};
 };
 bool store_flash_call(const FlashCommit& commit, int64_t icall, LocalParameterSet* set,
                       FlashModel& model, double& w_setno, double& setno, int64_t& status);

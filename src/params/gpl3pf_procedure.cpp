@@ -107,8 +107,11 @@ void exchange_liquids(Results& r, FlashModel& m) {
   std::swap(m.liquid[0], m.liquid[1]);
 }
 
+// The variant prints the molar densities and molar weights too.
 void print_results(const Gpl3pfCall& c) {
-  const std::string tag = std::string(kModel) + "/gpl3pf";
+  const KeyComponentVariant* v = c.variant;
+  const std::string tag =
+      v != nullptr ? std::string(v->result_tag) : std::string(kModel) + "/gpl3pf";
   print_scalar(tag, "Liquid 1 Fraction", c.beta1);
   print_scalar(tag, "Liquid 2 Fraction", c.beta2);
   print_vector(tag, "K Values/Liq 1", c.k1);
@@ -118,6 +121,13 @@ void print_results(const Gpl3pfCall& c) {
   print_scalar(tag, "Vapour Enthalpy", c.hv);
   print_scalar(tag, "Liquid 1 Mass Density", c.rho1);
   print_scalar(tag, "Liquid 2 Mass Density", c.rho2);
+  if (v == nullptr) return;
+  print_scalar(tag, "Liquid 1 Molar Density", c.rhom1);
+  print_scalar(tag, "Liquid 2 Molar Density", c.rhom2);
+  print_scalar(tag, "Vapour Molar Density", c.rhomv);
+  print_scalar(tag, "Liquid 1 Molar Wt.", c.mw1);
+  print_scalar(tag, "Liquid 2 Molar Wt.", c.mw2);
+  print_scalar(tag, "Vapor Molar Wt.", c.mwv);
 }
 
 // Empty compositions of an initialising call: a missing liquid takes the
@@ -176,16 +186,19 @@ void fit(Gpl3pfCall& c, bool initialising, LocalParameterSet* set) {
   }
 
   StreamIndices idx;
-  if (!describe_stream(c.stream, idx, c.status)) return;
+  if (!flash_stream_described(kModel, c.stream, idx, c.status)) return;
   if (!components_known(kModel, idx.component_numbers(n), c.status)) return;
-  double p = std::max(c.p, kPressureFloor);
+  const KeyComponentVariant* v = c.variant;
+  const std::string_view tag = v != nullptr ? v->input_tag : kModel;
+  const HostUnits units(v != nullptr);
+  double p = std::max(c.p, units.pressure_floor(kPressureFloor));
   if (GPIOUT > 1) {
-    print_phase_inputs(kModel, "/Liq 1", 1, c.t, p, idx, r.l1.x);
-    print_phase_inputs(kModel, "/Liq 2", 8, c.t, p, idx, r.l2.x);
-    print_phase_inputs(kModel, "/Vap", 8, c.t, p, idx, r.y);
+    print_phase_inputs(tag, "/Liq 1", 1, c.t, p, idx, r.l1.x);
+    print_phase_inputs(tag, "/Liq 2", 8, c.t, p, idx, r.l2.x);
+    print_phase_inputs(tag, "/Vap", 8, c.t, p, idx, r.y);
   }
-  const double t_k = SAIT2K(&c.t);
-  double p_pa = SAIP2N(&p);
+  const double t_k = units.kelvin(c.t);
+  double p_pa = units.pascal(p);
 
   std::vector<double> x1p, x2p, yp;  // procedure side
   if (!to_procedure_side(r.l1.x, plex::real_ptr(idx.scratch[0]), x1p, c.status)) return;
@@ -218,20 +231,23 @@ void fit(Gpl3pfCall& c, bool initialising, LocalParameterSet* set) {
   state.t_k = t_k;
   state.p_pa = p_pa;
 
-  LiquidState s = kNoLiquid;
-  if (!settle_liquid_state(kModel, idx, t_k, p_pa, r.l1.beta, r.l2.beta,
-                           {r.l1.x, r.l2.x, x1p, x2p, x1n, x2n}, s, c.status)) {
+  LiquidPairCall pair;
+  if (!settle_liquid_pair(kModel, v, idx, t_k, p_pa, r.l1.beta, r.l2.beta,
+                          {r.l1.x, r.l2.x, x1p, x2p, x1n, x2n}, pair, c.status)) {
     return;
   }
+  LiquidState s = pair.state;
 
   FlashModel model(size);
-  if (!sample_flash_model(idx, t_k, p_pa, {kFlags, x1p, x2p, yp}, model, c.status)) return;
-  if (GPIOUT > 1) print_flash_model(kModel, model, kPrinted);
+  if (!sample_flash_model(idx, t_k, p_pa, units.sample(kFlags, x1p, x2p, yp, v), model, c.status))
+    return;
+  if (GPIOUT > 1) print_flash_model(tag, model, kPrinted);
 
   r.k1.assign(size, 0.0);
   r.k2.assign(size, 0.0);
-  flash_k_values(model, 0, t_k, p, r.k1);
-  flash_k_values(model, 1, t_k, p, r.k2);
+  const double k_t = units.kelvin_for_k_values(c.t, t_k);
+  flash_k_values(model, 0, k_t, p, r.k1);
+  flash_k_values(model, 1, k_t, p, r.k2);
 
   if (initialising && all_liquid) {
     for (std::size_t i = 0; i < size; ++i) {
@@ -259,16 +275,18 @@ void fit(Gpl3pfCall& c, bool initialising, LocalParameterSet* set) {
   r.hv = vapour_enthalpy_sum(model, r.y, c.t, p) / std::max(composition_sum(r.y), kEnthalpyFloor);
   r.l1.mw = component_molar_weight(model, x1n);
   r.l2.mw = component_molar_weight(model, x2n);
-  r.mwv = component_molar_weight(model, yn);
+  // The variant counts what the vapour's fractions leave out with 75.
+  r.mwv = v != nullptr ? molar_weight(model, yn) : component_molar_weight(model, yn);
   r.l1.rho = liquid_mass_density(model, 0, c.t);
   r.l2.rho = liquid_mass_density(model, 1, c.t);
   // A phase without molar weight has no molar density to speak of.
   r.l1.rhom = r.l1.mw != 0.0 ? r.l1.rho / r.l1.mw : 0.0;
   r.l2.rhom = r.l2.mw != 0.0 ? r.l2.rho / r.l2.mw : 0.0;
   r.rhomv = vapour_molar_density(model, c.t, t_k, p);
-  warn_equal_densities(kModel, s, r.l1.rho, r.l2.rho, c.status);
+  if (!pair.by_keys) warn_equal_densities(kModel, s, r.l1.rho, r.l2.rho, c.status);
 
-  const Identification id = identify_liquids(s, r.l1.rho, r.l2.rho, initialising, symmetric, c.w);
+  const Identification id =
+      identify_liquid_pair(pair, r.l1.x, r.l2.x, r.l1.rho, r.l2.rho, initialising, symmetric, c.w);
   r.absent = absence_markers(id.state);
   if (id.flip) {
     warn_flip("pFlash3_par-W-Liquid phases have flipped around\\n", c.status);
@@ -277,7 +295,8 @@ void fit(Gpl3pfCall& c, bool initialising, LocalParameterSet* set) {
 
   const double d = c.icall != 1 && relaxing ? advance_relaxation(c.w, c.t, kRelaxationAt) : 0.0;
   const PhaseSet present = phases_present(r.l1.beta, r.l2.beta, 0.0, 1.0 - r.l1.beta - r.l2.beta);
-  const FlashCommit step{kModel, kLayout, kMeasured, present, d};
+  const FlashCommit step{kModel,  kLayout, kMeasured,
+                         present, d,       v != nullptr ? v->allocation_text : std::string_view{}};
   if (!store_flash_call(step, c.icall, set, model, c.w[kSetAt], c.set_number, c.status)) return;
   commit(c, r);
   if (GPIOUT > 1) print_results(c);

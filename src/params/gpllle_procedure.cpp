@@ -45,6 +45,11 @@ constexpr PrintedCoefficient kPrinted[] = {{"AKLL(i,1)", Group::Akll, 1},
                                            {"AVL2(1)", Group::Avl2, 1},
                                            {"AVL2(2)", Group::Avl2, 2},
                                            {"Component Molar Weights", Group::Amw}};
+constexpr PrintedCoefficient kPrintedKc[] = {
+    {"AHL1(,1)", Group::Ahl1, 1}, {"AHL1(,2)", Group::Ahl1, 2}, {"AHL2(,1)", Group::Ahl2, 1},
+    {"AHL2(,2)", Group::Ahl2, 2}, {"AVL1(1)", Group::Avl1, 1},  {"AVL1(2)", Group::Avl1, 2},
+    {"AVL2(1)", Group::Avl2, 1},  {"AVL2(2)", Group::Avl2, 2},  {"AKLL(,1)", Group::Akll, 1},
+    {"BKLL(,1)", Group::Akll, 2}, {"molar weights", Group::Amw}};
 constexpr MeasuredGroup kMeasured[] = {{Group::Akll, kLiquid1 | kLiquid2},
                                        {Group::Ahl1, kLiquid1},
                                        {Group::Avl1, kLiquid1},
@@ -56,6 +61,7 @@ InitialisationMark mark;
 struct Results {
   LiquidResults l1, l2;
   std::vector<double> kll;
+  AbsenceMarkers absent;
 };
 
 void commit(GpllleCall& c, const Results& r) {
@@ -72,9 +78,31 @@ void commit(GpllleCall& c, const Results& r) {
   c.rhom2 = r.l2.rhom;
   c.mw1 = r.l1.mw;
   c.mw2 = r.l2.mw;
+  if (c.absent1 != nullptr) *c.absent1 = r.absent.liquid1;
+  if (c.absent2 != nullptr) *c.absent2 = r.absent.liquid2;
+}
+
+// The variant prints its results in its own order, with the molar densities
+// and molar weights.
+void print_variant_results(const GpllleCall& c, std::string_view tag) {
+  print_scalar(tag, "Liquid 1 Fraction", c.beta1);
+  print_scalar(tag, "Liquid 2 Fraction", c.beta2);
+  print_vector(tag, "KLL Values", c.kll);
+  print_scalar(tag, "Liquid 1 Enthalpy", c.h1);
+  print_scalar(tag, "Liquid 2 Enthalpy", c.h2);
+  print_scalar(tag, "Liquid 1 Mass Density", c.rho1);
+  print_scalar(tag, "Liquid 2 Mass Density", c.rho2);
+  print_scalar(tag, "Liquid 1 Molar Density", c.rhom1);
+  print_scalar(tag, "Liquid 2 Molar Density", c.rhom2);
+  print_scalar(tag, "Liquid 1 Molar Wt.", c.mw1);
+  print_scalar(tag, "Liquid 2 Molar Wt.", c.mw2);
 }
 
 void print_results(const GpllleCall& c) {
+  if (c.variant != nullptr) {
+    print_variant_results(c, c.variant->result_tag);
+    return;
+  }
   print_vector(kTag, "KLL values", c.kll);
   print_scalar(kTag, "Liquid 1 Enthalpy", c.h1);
   print_scalar(kTag, "Liquid 2 Enthalpy", c.h2);
@@ -107,19 +135,23 @@ void fit(GpllleCall& c, bool initialising, LocalParameterSet* set) {
   commit_or_roll_back(c.w);
 
   StreamIndices idx;
-  if (!describe_stream(c.stream, idx, c.status)) return;
+  if (!flash_stream_described(kTag, c.stream, idx, c.status)) return;
   if (!components_known(kTag, idx.component_numbers(n), c.status)) return;
   Results r;
   r.l1.x.assign(c.x1.begin(), c.x1.end());
   r.l2.x.assign(c.x2.begin(), c.x2.end());
   r.l1.beta = c.beta1;
   r.l2.beta = c.beta2;
+  const KeyComponentVariant* v = c.variant;
+  const std::string_view tag = v != nullptr ? v->input_tag : kTag;
   if (GPIOUT > 1) {
-    print_phase_inputs(kTag, "", 1, c.t, c.p, idx, r.l1.x);
-    print_phase_inputs(kTag, "", 8, c.t, c.p, idx, r.l2.x);
+    print_phase_inputs(tag, "", 1, c.t, c.p, idx, r.l1.x);
+    print_phase_inputs(tag, "", 8, c.t, c.p, idx, r.l2.x);
   }
-  const double t_k = SAIT2K(&c.t);
-  const double p_pa = std::max(SAIP2N(&c.p), kPressureFloorPa);
+  const HostUnits units(v != nullptr);
+  const double p = v != nullptr ? std::max(c.p, units.pressure_floor(c.p)) : c.p;
+  const double t_k = units.kelvin(c.t);
+  const double p_pa = std::max(units.pascal(p), kPressureFloorPa);
 
   std::vector<double> x1p, x2p;
   double* x1_slice = plex::real_ptr(idx.scratch[0]);
@@ -128,15 +160,23 @@ void fit(GpllleCall& c, bool initialising, LocalParameterSet* set) {
   if (!to_procedure_side(r.l2.x, x2_slice, x2p, c.status)) return;
   std::vector<double> x1n(x1_slice, x1_slice + size), x2n(x2_slice, x2_slice + size);
 
-  LiquidState s = kNoLiquid;
-  if (!settle_liquid_state(kTag, idx, t_k, p_pa, r.l1.beta, r.l2.beta,
-                           {r.l1.x, r.l2.x, x1p, x2p, x1n, x2n}, s, c.status)) {
+  LiquidPairCall pair;
+  if (!settle_liquid_pair(kTag, v, idx, t_k, p_pa, r.l1.beta, r.l2.beta,
+                          {r.l1.x, r.l2.x, x1p, x2p, x1n, x2n}, pair, c.status)) {
     return;
   }
+  LiquidState s = pair.state;
 
   FlashModel model(size);
-  if (!sample_flash_model(idx, t_k, p_pa, {kFlags, x1p, x2p, {}}, model, c.status)) return;
-  if (GPIOUT > 1) print_flash_model(kTag, model, kPrinted);
+  if (!sample_flash_model(idx, t_k, p_pa, units.sample(kFlags, x1p, x2p, {}, v), model, c.status))
+    return;
+  if (GPIOUT > 1) {
+    if (v != nullptr) {
+      print_flash_model(tag, model, kPrintedKc);
+    } else {
+      print_flash_model(tag, model, kPrinted);
+    }
+  }
 
   if (s == kLiquid1Only) {
     for (std::size_t i = 0; i < size; ++i) r.l2.x[i] = r.l1.x[i] / kMissingLiquidFactor;
@@ -154,27 +194,35 @@ void fit(GpllleCall& c, bool initialising, LocalParameterSet* set) {
            std::max(composition_sum(r.l1.x), kEnthalpyFloor);
   r.l2.h = liquid_enthalpy_sum(model, 1, r.l2.x, c.t) /
            std::max(composition_sum(r.l2.x), kEnthalpyFloor);
-  r.l1.mw = component_molar_weight(model, x1n);
-  r.l2.mw = component_molar_weight(model, x2n);
+  // The variant counts what the fractions leave out with 75.
+  r.l1.mw = v != nullptr ? molar_weight(model, x1n) : component_molar_weight(model, x1n);
+  r.l2.mw = v != nullptr ? molar_weight(model, x2n) : component_molar_weight(model, x2n);
   r.l1.rho = liquid_mass_density(model, 0, c.t);
   r.l2.rho = liquid_mass_density(model, 1, c.t);
   r.l1.rhom = r.l1.mw != 0.0 ? r.l1.rho / r.l1.mw : 0.0;
   r.l2.rhom = r.l2.mw != 0.0 ? r.l2.rho / r.l2.mw : 0.0;
-  warn_equal_densities(kTag, s, r.l1.rho, r.l2.rho, c.status);
+  if (!pair.by_keys) {
+    warn_equal_densities(v != nullptr ? v->equal_densities : kTag, s, r.l1.rho, r.l2.rho, c.status);
+  }
 
   // The first rule looks at the compositions as the split check and the
   // completion left them.
   const bool symmetric = initialising && symmetric_liquids(r.l1.x, r.l2.x, r.l1.beta, r.l2.beta);
-  const Identification id = identify_liquids(s, r.l1.rho, r.l2.rho, initialising, symmetric, c.w);
+  const Identification id =
+      identify_liquid_pair(pair, r.l1.x, r.l2.x, r.l1.rho, r.l2.rho, initialising, symmetric, c.w);
+  r.absent = absence_markers(id.state);
   if (id.flip) {
-    warn_flip("pLLE_par/GPLLLE-W-Liquid phases have flipped.\\n", c.status);
+    warn_flip(v != nullptr ? v->flip_text : "pLLE_par/GPLLLE-W-Liquid phases have flipped.\\n",
+              c.status);
     std::swap(r.l1, r.l2);
     std::swap(model.liquid[0], model.liquid[1]);
     invert_distribution(model, r.kll, c.t);
   }
 
   const PhaseSet present = phases_present(r.l1.beta, r.l2.beta, 0.0, 0.0);
-  const FlashCommit step{kTag, kLayout, kMeasured, present, std::nullopt};
+  const FlashCommit step{kTag,         kLayout,
+                         kMeasured,    present,
+                         std::nullopt, v != nullptr ? v->allocation_text : std::string_view{}};
   if (!store_flash_call(step, c.icall, set, model, c.w[kSetAt], c.set_number, c.status)) return;
   commit(c, r);
   if (GPIOUT > 1) print_results(c);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "frame/message.h"
+#include "frame/plex.h"
 #include "localprops/host_properties.h"
 #include "localprops/host_services.h"
 
@@ -21,6 +22,7 @@ constexpr double kSameComposition = 1e-5;
 constexpr double kEqualDensities = 1e-5;
 constexpr int64_t kSplit = 1;
 constexpr int64_t kOneLiquid = 2;
+constexpr int64_t kSplitFailed = 3;
 constexpr std::size_t kSplitScratchArrays = 34;
 
 int rounded(double v) { return static_cast<int>(std::lround(v)); }
@@ -65,13 +67,16 @@ bool symmetric_liquids(std::span<const double> x1, std::span<const double> x2, d
   return largest < 0.01 && std::abs(beta1 - beta2) < 1e-8;
 }
 
-bool settle_liquid_state(std::string_view prefix, const StreamIndices& idx, double t_k, double p_pa,
-                         double beta1, double beta2, const LiquidPairRefs& l, LiquidState& state,
-                         int64_t& status) {
+bool settle_liquid_state(const LiquidNaming& naming, const StreamIndices& idx, double t_k,
+                         double p_pa, double beta1, double beta2, const LiquidPairRefs& l,
+                         LiquidState& state, int64_t& status) {
   state = liquid_state(beta1, beta2, l.x1, l.x2);
   if (state != kLiquid1Only && state != kLiquid2Only) return true;
-  SplitCheck split = check_liquid_split(prefix, idx, t_k, p_pa, beta1, beta2,
-                                        state == kLiquid1Only ? l.x1p : l.x2p);
+  SplitCheck split;
+  if (!check_liquid_split(naming, idx, t_k, p_pa, beta1, beta2,
+                          state == kLiquid1Only ? l.x1p : l.x2p, split, status)) {
+    return false;
+  }
   if (split.rc != 1) return true;
   state = kTwoLiquids;
   l.x1p = std::move(split.x1);
@@ -94,50 +99,178 @@ LiquidState liquid_state(double beta1, double beta2, std::span<const double> x1,
   return kNoLiquid;
 }
 
-SplitCheck check_liquid_split(std::string_view prefix, const StreamIndices& idx, double t_k,
-                              double p_pa, double beta1, double beta2,
-                              std::span<const double> trial) {
-  const std::size_t size = trial.size();
-  const auto n = static_cast<int64_t>(size);
-  std::vector<double> work(trial.begin(), trial.end());
-  const double handed_in = beta1 + beta2 > 1e-10 ? beta1 / (beta1 + beta2) : 0.0;
-  const double rest = 1.0 - handed_in;
-  SplitCheck check;
-  check.beta = handed_in;
-  check.x1.assign(size, 0.0);
-  check.x2.assign(size, 0.0);
-  // The check's own work space: nobody reads it afterwards.
-  std::vector<double> scratch(kSplitScratchArrays * std::max<std::size_t>(size, 1), 0.0);
-  std::array<double*, kSplitScratchArrays> s{};
-  for (std::size_t j = 0; j < s.size(); ++j)
-    s[j] = scratch.data() + j * std::max<std::size_t>(size, 1);
-  double scratch_a = 0.0, scratch_b = 0.0;
-  FLSH_LLSHYB(&n, &t_k, &p_pa, &check.beta, &rest, &check.rc, idx.component_numbers(n).data(),
-              idx.record_ptr(), work.data(), check.x1.data(), check.x2.data(), s[0], s[1], s[2],
-              s[3], &scratch_a, s[4], s[5], s[6], s[7], s[8], s[9], s[10], s[11], s[12], s[13],
-              s[14], s[15], s[16], s[17], s[18], s[19], s[20], s[21], s[22], s[23], s[24], s[25],
-              s[26], s[27], s[28], s[29], s[30], s[31], s[32], s[33], &scratch_b);
-  if (check.rc == kSplit) {
-    if (GPIOUT > 1) print_split_outcome(prefix, "Liquid phase split established.", check.rc);
-    const bool crossed =
-        (check.beta < 0.5 && 0.5 < handed_in) || (handed_in < 0.5 && 0.5 < check.beta);
-    if (crossed) std::swap(check.x1, check.x2);
-  } else if (check.rc >= kOneLiquid) {
-    if (GPIOUT > 1) print_split_outcome(prefix, "Single Liquid phase established.", check.rc);
+namespace {
+
+// The check's work arrays: the trial liquid, the two liquids it returns, its
+// 34 scratch arrays and two scratch reals, in the procedure's own memory or
+// in one block of n^2 + 37 n + 5 reals of the host's work array, whose
+// place is asked again after every host call that may move it.
+class SplitWork {
+ public:
+  SplitWork(std::size_t n, bool in_host) : n_(std::max<std::size_t>(n, 1)), in_host_(in_host) {
+    const std::size_t words = n * n + 37 * n + 5;
+    if (!in_host_) {
+      own_.assign(std::max(words, 37 * n_ + 2), 0.0);
+      return;
+    }
+    const auto size = static_cast<int64_t>(words);
+    int64_t first = 0;
+    DMS_ALLOCR(&size, handle_, &first);
   }
-  return check;
+  ~SplitWork() {
+    if (in_host_ && (handle_[0] & 1) != 0) DMS_ATFREE(handle_);
+  }
+  SplitWork(const SplitWork&) = delete;
+  SplitWork& operator=(const SplitWork&) = delete;
+
+  bool ok() const { return !in_host_ || (handle_[0] & 1) != 0; }
+  // Valid until the next host call that may allocate.
+  double* base() { return in_host_ ? plex::real_ptr(DMS_LOCATR(handle_)) : own_.data(); }
+  std::size_t stride() const { return n_; }
+
+ private:
+  std::size_t n_;
+  bool in_host_;
+  std::vector<double> own_;
+  int64_t handle_[LP_DMS_HANDLE_WORDS] = {0, 0};
+};
+
+constexpr int64_t kOutOfMemory = 12;
+
+}  // namespace
+
+double KeyComponents::sum(std::span<const double> x) const {
+  double s = 0.0;
+  for (const std::size_t i : positions)
+    if (i < x.size()) s += x[i];
+  return s;
 }
 
+KeyComponents map_key_components(int64_t n, const char* names, int64_t count, std::size_t width) {
+  KeyComponents keys;
+  if (names == nullptr || count <= 0) return keys;
+  const auto padded = [](std::string_view t) {
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    return t;
+  };
+  std::vector<std::string> ids;
+  for (int64_t i = 1; i <= n; ++i) {
+    char id[8];
+    SAIGCI(&i, id, sizeof id);
+    ids.emplace_back(padded(std::string_view(id, sizeof id)));
+  }
+  for (int64_t k = 0; k < count; ++k) {
+    const std::string_view name =
+        padded(std::string_view(names + static_cast<std::size_t>(k) * width, width));
+    const auto found = std::find(ids.begin(), ids.end(), name);
+    if (found == ids.end()) continue;
+    const auto i = static_cast<std::size_t>(found - ids.begin());
+    // A component named twice counts once in the key sums.
+    if (std::find(keys.positions.begin(), keys.positions.end(), i) == keys.positions.end())
+      keys.positions.push_back(i);
+  }
+  return keys;
+}
+
+bool check_liquid_split(const LiquidNaming& naming, const StreamIndices& idx, double t_k,
+                        double p_pa, double beta1, double beta2, std::span<const double> trial,
+                        SplitCheck& check, int64_t& status) {
+  const std::size_t size = trial.size();
+  const auto n = static_cast<int64_t>(size);
+  const double handed_in = beta1 + beta2 > 1e-10 ? beta1 / (beta1 + beta2) : 0.0;
+  const double rest = 1.0 - handed_in;
+  check.beta = handed_in;
+  check.rc = 0;
+  SplitWork work(size, naming.host_work_block);
+  if (!work.ok()) {
+    status = 4;
+    report_allocation_failure_text(naming.allocation_text, kOutOfMemory);
+    return false;
+  }
+  const std::size_t stride = work.stride();
+  {
+    double* b = work.base();
+    std::copy(trial.begin(), trial.end(), b);
+    std::fill(b + stride, b + 3 * stride, 0.0);
+  }
+  // Nothing may allocate between locating the block and the call.
+  double* b = work.base();
+  std::array<double*, kSplitScratchArrays> s{};
+  for (std::size_t j = 0; j < s.size(); ++j) s[j] = b + (3 + j) * stride;
+  double* scratch_a = b + (3 + kSplitScratchArrays) * stride;
+  double* scratch_b = scratch_a + 1;
+  FLSH_LLSHYB(&n, &t_k, &p_pa, &check.beta, &rest, &check.rc, idx.component_numbers(n).data(),
+              idx.record_ptr(), b, b + stride, b + 2 * stride, s[0], s[1], s[2], s[3], scratch_a,
+              s[4], s[5], s[6], s[7], s[8], s[9], s[10], s[11], s[12], s[13], s[14], s[15], s[16],
+              s[17], s[18], s[19], s[20], s[21], s[22], s[23], s[24], s[25], s[26], s[27], s[28],
+              s[29], s[30], s[31], s[32], s[33], scratch_b);
+  // The check may have moved the block.
+  b = work.base();
+  check.x1.assign(b + stride, b + stride + size);
+  check.x2.assign(b + 2 * stride, b + 2 * stride + size);
+  if (check.rc == kSplit) {
+    if (naming.outcome_texts && GPIOUT > 1) {
+      print_split_outcome(naming.model, "Liquid phase split established.", check.rc);
+    }
+    bool exchange = false;
+    if (naming.keys != nullptr) {
+      exchange =
+          naming.keys->sum(to_host_order(check.x2)) < naming.keys->sum(to_host_order(check.x1));
+    } else {
+      exchange = (check.beta < 0.5 && 0.5 < handed_in) || (handed_in < 0.5 && 0.5 < check.beta);
+    }
+    if (exchange) std::swap(check.x1, check.x2);
+  } else if (check.rc >= kSplitFailed && !naming.failure_text.empty()) {
+    const int32_t unit = 0;
+    const auto code = static_cast<int32_t>(check.rc);
+    SuPrintByRef(&unit, naming.failure_text.data(), &code, &code, &code, &code, &code,
+                 naming.failure_text.size());
+    status = std::max<int64_t>(status, 2);
+  } else if (check.rc >= kOneLiquid) {
+    if (naming.outcome_texts && GPIOUT > 1) {
+      print_split_outcome(naming.model, "Single Liquid phase established.", check.rc);
+    }
+  }
+  return true;
+}
+
+namespace {
+
+// An initialising call starts the memory afresh: state S, no history, the
+// reference densities of this call, committed at once so that the next call
+// with the same option-31 value starts from there.
+void start_memory(int s, double rho1, double rho2, std::span<double> w) {
+  at(w, 2) = 0.0;
+  at(w, 3) = s;
+  at(w, 5) = rho1;
+  at(w, 7) = rho2;
+  std::copy_n(w.begin() + kMemoryAt, kMemoryLength, w.begin() + kCommittedAt);
+}
+
+Identification identify_by_keys(LiquidState state, const KeySums& keys) {
+  Identification id{false, state};
+  if (state == kTwoLiquids) {
+    id.flip = keys.liquid2 < keys.liquid1;
+  } else if (state == kLiquid1Only || state == kLiquid2Only) {
+    id.flip = state == kLiquid1Only ? keys.liquid1 > 0.5 : keys.liquid2 < 0.5;
+    if (id.flip) id.state = static_cast<LiquidState>(-state);
+  }
+  return id;
+}
+
+}  // namespace
+
 Identification identify_liquids(LiquidState state, double rho1, double rho2, bool initialising,
-                                bool symmetric, std::span<double> w) {
+                                bool symmetric, std::span<double> w, const KeySums* keys) {
+  if (keys != nullptr) {
+    if (initialising) start_memory(state, rho1, rho2, w);
+    return identify_by_keys(state, *keys);
+  }
   Identification id{state == kTwoLiquids && symmetric && rho2 < rho1, state};
   int s = state;
   int p = 0, pp = 0;
   if (initialising) {
-    at(w, 2) = 0.0;
-    at(w, 3) = s;
-    at(w, 5) = rho1;
-    at(w, 7) = rho2;
+    start_memory(s, rho1, rho2, w);
     p = s;
     pp = 0;
   } else {

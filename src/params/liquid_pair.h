@@ -33,20 +33,50 @@ void commit_or_roll_back(std::span<double> w);
 LiquidState liquid_state(double beta1, double beta2, std::span<const double> x1,
                          std::span<const double> x2);
 
+// Key components: liquid 2 is the liquid richer in them. `positions` are the
+// host-order positions (from 0) of the components the key names matched, each
+// once.
+struct KeyComponents {
+  std::vector<std::size_t> positions;
+  double sum(std::span<const double> x_host_order) const;
+};
+
+// The stream's components whose 8-character identifiers equal one of the key
+// names (`count` names of `width` characters each, compared blank-padded); a
+// name that matches nothing adds nothing. n components in host order.
+KeyComponents map_key_components(int64_t n, const char* names, int64_t count, std::size_t width);
+
+// What differs between the procedures with two liquids in the split check and
+// the identification.
+struct LiquidNaming {
+  std::string_view model;  // prefix of the split check's texts
+  // At print level above 1, "<model>: Liquid phase split established." or
+  // "<model>: Single Liquid phase established." with the return code.
+  bool outcome_texts = true;
+  // Non-empty: the text (with %d for the code) printed at every print level,
+  // with STATUS 2, when the check fails (return code 3 or more).
+  std::string_view failure_text;
+  // Identification by key components; null: by mass density.
+  const KeyComponents* keys = nullptr;
+  // The check's work arrays in one block of the host's work array rather
+  // than the procedure's own memory; `allocation_text` reports its failure.
+  bool host_work_block = false;
+  std::string_view allocation_text;
+};
+
 // The liquid-liquid split check of a single liquid `trial` (procedure side).
 // rc 1: split; x1, x2 hold the two liquids, exchanged when the returned share
-// lies across 0.5 from the share handed in, so that liquid 1 stays the
-// majority or minority liquid it was. At print level above 1 prints
-// "<prefix>: Liquid phase split established." or "<prefix>: Single Liquid
-// phase established." with the return code.
+// lies across 0.5 from the share handed in (by density) or when the returned
+// liquid 2 holds less of the key components than liquid 1 (by keys). False
+// when the work block could not be had (STATUS 4, message printed).
 struct SplitCheck {
   int64_t rc = 0;
   double beta = 0.0;  // liquid-1 share returned
   std::vector<double> x1, x2;
 };
-SplitCheck check_liquid_split(std::string_view prefix, const StreamIndices& idx, double t_k,
-                              double p_pa, double beta1, double beta2,
-                              std::span<const double> trial);
+bool check_liquid_split(const LiquidNaming& naming, const StreamIndices& idx, double t_k,
+                        double p_pa, double beta1, double beta2, std::span<const double> trial,
+                        SplitCheck& check, int64_t& status);
 
 // SAIF2X in place; `normalised` keeps what it produced.
 bool renormalise(std::vector<double>& z, std::vector<double>& normalised, int64_t& status);
@@ -70,22 +100,32 @@ struct LiquidPairRefs {
 
 // The liquid state of a call and, for a lone liquid, the split check: when
 // it splits, the two liquids replace both compositions (renormalised) and the
-// state becomes two liquids. False when a renormalisation failed (STATUS 4).
-bool settle_liquid_state(std::string_view prefix, const StreamIndices& idx, double t_k, double p_pa,
-                         double beta1, double beta2, const LiquidPairRefs& l, LiquidState& state,
-                         int64_t& status);
+// state becomes two liquids. False when a renormalisation or the check's work
+// block failed (STATUS 4).
+bool settle_liquid_state(const LiquidNaming& naming, const StreamIndices& idx, double t_k,
+                         double p_pa, double beta1, double beta2, const LiquidPairRefs& l,
+                         LiquidState& state, int64_t& status);
 
 // The identification of one call. `symmetric`: an initialising call's two
 // liquids of one composition and equal fractions, which liquid 2 must then be
 // the denser of. Reads and writes the memory in W; returns whether the
 // liquids are to be exchanged, and may change the sign of a lone liquid's
 // state.
+//
+// With key sums (by key components) the liquid richer in the keys is liquid
+// 2: two liquids flip when liquid 2 holds less of them, a lone liquid 1 with
+// more than half of them becomes liquid 2 and a lone liquid 2 with less than
+// half becomes liquid 1. The memory is then only written by an initialising
+// call.
 struct Identification {
   bool flip = false;
   LiquidState state = kNoLiquid;
 };
+struct KeySums {
+  double liquid1 = 0.0, liquid2 = 0.0;
+};
 Identification identify_liquids(LiquidState state, double rho1, double rho2, bool initialising,
-                                bool symmetric, std::span<double> w);
+                                bool symmetric, std::span<double> w, const KeySums* keys = nullptr);
 
 // What a procedure hands back of one liquid; a flip exchanges the two.
 struct LiquidResults {

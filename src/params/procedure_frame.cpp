@@ -112,12 +112,20 @@ std::string_view model_name(std::string_view tag) { return tag.substr(0, tag.fin
 
 LocalParameterSet* create_parameter_set(std::string_view tag,
                                         std::span<const ComponentShape> shapes, double& w_setno,
-                                        double& setno, int64_t& status) {
+                                        double& setno, int64_t& status,
+                                        std::string_view allocation_text) {
+  auto report = [&](int64_t code) {
+    if (allocation_text.empty()) {
+      report_allocation_failure(tag, code);
+    } else {
+      report_allocation_failure_text(allocation_text, code);
+    }
+  };
   int64_t code = 0;
   CreateParameterSet(w_setno, code);
   if (code != 0) {
     status = 4;
-    report_allocation_failure(tag, code);
+    report(code);
     return nullptr;
   }
   setno = w_setno;
@@ -132,7 +140,7 @@ LocalParameterSet* create_parameter_set(std::string_view tag,
                               shape.coefficients);
     if (code != 0) {
       status = 4;
-      report_allocation_failure(tag, code);
+      report(code);
       return nullptr;
     }
   }

@@ -133,7 +133,8 @@ struct CoefficientSlot {
 // nullptr; components allocated before the failure stay with the set.
 LocalParameterSet* create_parameter_set(std::string_view tag,
                                         std::span<const ComponentShape> shapes, double& w_setno,
-                                        double& setno, int64_t& status);
+                                        double& setno, int64_t& status,
+                                        std::string_view allocation_text = {});
 
 // A refit: the set that `w_setno` names, provided it exists and holds every
 // shape. Otherwise prints "<model>-F-..." and sets STATUS 4 (nothing touched).

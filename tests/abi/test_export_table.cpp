@@ -95,6 +95,36 @@ TEST(ExportTable, LibraryExportsExactlyTheTable) {
   EXPECT_TRUE(missing.empty()) << "in the table but not exported:\n" << join(missing);
 }
 
+// The host looks every one of these up by name when it loads the library; a
+// name that drops out of the table would leave the library loadable and the
+// host without that procedure.
+TEST(ExportTable, TableHoldsTheWholeHostInterface) {
+  const std::set<std::string> expected = {
+      // start-up entries
+      "QDInitialize", "GetDLLInitializationData", "RegisterDummyOptionsHandler",
+      // parameter procedures
+      "GPLLPR", "GPLVPR", "GPLWPR", "GPLLSP", "GPLVSP", "GPLWSP", "GPL2PF", "GPL2PW", "GPLLWE",
+      "GPL3PF", "GPL3PFKC", "GPLLLE", "GPLLLEKC",
+      // evaluation procedures
+      "GPP0KX", "GPP0KW", "GPPKLL", "GPPKLW", "GPPLEX", "GPPVEX", "GPPWEX", "GPPLDX", "GPPVMX",
+      "GPPWDX", "GPPLSX", "GPPVSX", "GPPWSX", "GPP0WX",
+      // unit conversions
+      "GPAREA", "GPCP", "GPHFLO", "GPHTC", "GPLEN", "GPMASS", "GPMFLO", "GPMHOL", "GPMRHO",
+      "GPPRES", "GPQHOL", "GPRHO", "GPSPH", "GPSPS", "GPCON", "GPTEMP", "GPVISC", "GPVOL", "GPGASR",
+      "GPTOFF", "GPCERR",
+      // workspace allocator and electrolyte helpers
+      "GPLAWS", "SACHMVRY", "SACHMBPX"};
+  ASSERT_EQ(expected.size(), 54u);
+  const std::set<std::string> table = read_export_table();
+  std::vector<std::string> missing, extra;
+  std::set_difference(expected.begin(), expected.end(), table.begin(), table.end(),
+                      std::back_inserter(missing));
+  std::set_difference(table.begin(), table.end(), expected.begin(), expected.end(),
+                      std::back_inserter(extra));
+  EXPECT_TRUE(missing.empty()) << "the host's interface lacks:\n" << join(missing);
+  EXPECT_TRUE(extra.empty()) << "exported beyond the host's interface:\n" << join(extra);
+}
+
 const std::filesystem::path kIncludeDir =
     std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "include" / "localprops";
 

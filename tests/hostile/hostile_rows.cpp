@@ -198,6 +198,45 @@ std::vector<Export> parameter_rows() {
   return rows;
 }
 
+// The key-component variants of the two-liquid procedures; the identifier
+// arguments are 8 characters (method) and 40 per key name.
+std::vector<Export> key_component_rows() {
+  const std::vector<K> outputs(11, K::output);
+  std::vector<K> three_phase = {
+      K::temperature, K::pressure, K::fractions, K::count,  K::fractions, K::count,  K::fractions,
+      K::count,       K::real,     K::real,      K::output, K::reserved,  K::output, K::reserved};
+  three_phase.insert(three_phase.end(), outputs.begin(), outputs.end());
+  three_phase.insert(three_phase.end(),
+                     {K::relaxation, K::name, K::name, K::extent, K::setno_out, K::output,
+                      K::output, K::status, K::stream, K::history, K::reserved, K::param_icall});
+  return {
+      {"GPL3PFKC", three_phase,
+       [](const Args& a) {
+         GPL3PFKC(a.at<D>(0), a.at<D>(1), a.at<D>(2), a.at<I>(3), a.at<D>(4), a.at<I>(5),
+                  a.at<D>(6), a.at<I>(7), a.at<D>(8), a.at<D>(9), a.at<D>(10), a.at<I>(11),
+                  a.at<D>(12), a.at<I>(13), a.at<D>(14), a.at<D>(15), a.at<D>(16), a.at<D>(17),
+                  a.at<D>(18), a.at<D>(19), a.at<D>(20), a.at<D>(21), a.at<D>(22), a.at<D>(23),
+                  a.at<D>(24), a.at<I>(25), a.at<char>(26), a.at<char>(27), a.at<I>(28),
+                  a.at<D>(29), a.at<D>(30), a.at<D>(31), a.at<I>(32), a.at<I>(33), a.at<D>(34),
+                  a.at<void>(35), a.at<I>(36), 8, 40);
+       }},
+      {"GPLLLEKC",
+       {K::temperature, K::pressure, K::fractions, K::count,     K::fractions,  K::count,
+        K::real,        K::real,     K::output,    K::reserved,  K::output,     K::output,
+        K::output,      K::output,   K::output,    K::output,    K::output,     K::output,
+        K::name,        K::name,     K::extent,    K::setno_out, K::output,     K::output,
+        K::status,      K::stream,   K::history,   K::reserved,  K::param_icall},
+       [](const Args& a) {
+         GPLLLEKC(a.at<D>(0), a.at<D>(1), a.at<D>(2), a.at<I>(3), a.at<D>(4), a.at<I>(5),
+                  a.at<D>(6), a.at<D>(7), a.at<D>(8), a.at<I>(9), a.at<D>(10), a.at<D>(11),
+                  a.at<D>(12), a.at<D>(13), a.at<D>(14), a.at<D>(15), a.at<D>(16), a.at<D>(17),
+                  a.at<char>(18), a.at<char>(19), a.at<I>(20), a.at<D>(21), a.at<D>(22),
+                  a.at<D>(23), a.at<I>(24), a.at<I>(25), a.at<D>(26), a.at<void>(27), a.at<I>(28),
+                  8, 40);
+       }},
+  };
+}
+
 std::vector<Export> startup_rows() {
   return {
       {"QDInitialize", {K::init_block}, [](const Args& a) { QDInitialize(a.at<void>(0)); }},
@@ -227,7 +266,7 @@ const std::vector<Export>& exports() {
   static const std::vector<Export> all = [] {
     std::vector<Export> rows;
     for (auto part : {evaluation_rows, temperature_rows, parameter_rows, electrolyte_rows,
-                      unit_rows, startup_rows, workspace_rows}) {
+                      unit_rows, key_component_rows, startup_rows, workspace_rows}) {
       for (Export& e : part()) rows.push_back(std::move(e));
     }
     return rows;

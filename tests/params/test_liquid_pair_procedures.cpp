@@ -12,11 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "frame/plex.h"
+#include "frame/workspace.h"
 #include "localprops/eval.h"
 #include "localprops/flash.h"
 #include "localprops/host_properties.h"
 #include "params/flash_liquid_pair.h"
 #include "params/flash_model.h"
+#include "standin/support.h"
 #include "test_procedure_frame_support.h"
 
 // ---- a test double of the host's split check ------------------------------------
@@ -525,6 +528,396 @@ TEST_F(LiquidPair, RefusedCallsAndAllocationFailures) {
     ASSERT_EQ(log.errors().size(), 1u);
     EXPECT_EQ(log.errors()[0], "Allocation  failure: pFlash3_par. System Error Code = 12.\n");
     EXPECT_EQ(f.k1[0], -7.0);
+  }
+}
+
+// ---- GPL3PFKC: the same flash, liquids named by density or by key components ----
+
+std::string key_name(const std::string& id) { return id + std::string(40 - id.size(), ' '); }
+
+struct Site3Kc : Site3 {
+  std::string method = "Density";
+  std::string keys;  // 40 characters per name
+  int64_t nkeys = 0;
+
+  void name_keys(const std::vector<std::string>& ids) {
+    keys.clear();
+    for (const std::string& id : ids) keys += key_name(id);
+    nkeys = static_cast<int64_t>(ids.size());
+  }
+  void call(int64_t icall) {
+    GPL3PFKC(&t, &p, x1.data(), &n, x2.data(), &n, y.data(), &n, &beta1, &beta2, k1.data(), &n,
+             k2.data(), &n, &h1, &h2, &hv, &rho1, &rho2, &rhom1, &rhom2, &rhomv, &mw1, &mw2, &mwv,
+             &relaxation, method.data(), keys.data(), &nkeys, &setno, &absent1, &absent2, &status,
+             &stream, w.data(), nullptr, &icall, method.size(), 40);
+  }
+};
+
+// Everything a three-phase call hands back, W without its set number.
+std::vector<double> returned(const Site3& s) {
+  std::vector<double> all = {s.p,
+                             s.beta1,
+                             s.beta2,
+                             s.h1,
+                             s.h2,
+                             s.hv,
+                             s.rho1,
+                             s.rho2,
+                             s.rhom1,
+                             s.rhom2,
+                             s.rhomv,
+                             s.mw1,
+                             s.mw2,
+                             s.mwv,
+                             s.absent1,
+                             s.absent2,
+                             static_cast<double>(s.status)};
+  for (const auto* v : {&s.x1, &s.x2, &s.y, &s.k1, &s.k2})
+    all.insert(all.end(), v->begin(), v->end());
+  for (std::size_t k = 0; k < s.w.size(); ++k)
+    if (k != 16) all.push_back(s.w[k]);
+  return all;
+}
+
+void expect_same_sets(double a, double b, double rel) {
+  const lp::LocalParameterSet* sa = lp::find_parameter_set(a);
+  const lp::LocalParameterSet* sb = lp::find_parameter_set(b);
+  ASSERT_NE(sa, nullptr);
+  ASSERT_NE(sb, nullptr);
+  for (int c = 0; c < lp::kComponentCount; ++c) {
+    const auto& ca = sa->components[static_cast<std::size_t>(c)];
+    const auto& cb = sb->components[static_cast<std::size_t>(c)];
+    ASSERT_EQ(ca.has_value(), cb.has_value()) << "component " << c;
+    if (!ca) continue;
+    for (int64_t L = 1; L <= ca->phases(); ++L)
+      for (int64_t i = 1; i <= ca->components(); ++i)
+        for (int64_t k = 1; k <= ca->coefficients(); ++k)
+          EXPECT_NEAR((*cb)(L, i, k), (*ca)(L, i, k), rel * std::abs((*ca)(L, i, k)) + 1e-300)
+              << "component " << c << " (" << L << "," << i << "," << k << ")";
+  }
+}
+
+void expect_same_returns(const Site3& base, const Site3& variant, double rel) {
+  const std::vector<double> a = returned(base), b = returned(variant);
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t k = 0; k < a.size(); ++k)
+    EXPECT_NEAR(b[k], a[k], rel * std::abs(a[k])) << "returned value " << k;
+}
+
+class KeyComponents : public LiquidPair {
+ protected:
+  // The workspace block belongs to a data manager that every test resets.
+  void SetUp() override {
+    LiquidPair::SetUp();
+    lp::workspace_testing::forget();
+  }
+  void TearDown() override {
+    lp::workspace_testing::forget();
+    LiquidPair::TearDown();
+  }
+  Site3 three_phase(double t) const {
+    Site3 s;
+    s.stream = stream_;
+    s.t = t;
+    const props::LiquidSplit l = split(t, s.p);
+    s.x1 = l.x1;
+    s.x2 = l.x2;
+    s.y = {0.2, 0.7, 0.1};
+    return s;
+  }
+  Site3Kc variant_of(const Site3& s) const {
+    Site3Kc v;
+    static_cast<Site3&>(v) = s;
+    return v;
+  }
+};
+
+// With "Density" (and anything after its seventh character) the variant makes
+// every decision of GPL3PF over a sweep across the density crossing, and
+// stores the same model, apart from the unit path's rounding.
+TEST_F(KeyComponents, DensityIdentificationIsThatOfTheBaseProcedure) {
+  Site3 base = three_phase(40.0);
+  Site3Kc kc = variant_of(base);
+  kc.method = "Density, as the base procedure";
+  double option31 = 1.0;
+  standin::set_option(31, 0, option31);
+  base.call(1);
+  kc.call(1);
+  ASSERT_TRUE(base.ok());
+  ASSERT_TRUE(kc.ok());
+  expect_same_returns(base, kc, 1e-12);
+  int flips = 0;
+  for (double t = 40.0; t <= 90.0; t += 5.0) {
+    SCOPED_TRACE("T = " + std::to_string(t));
+    standin::set_option(31, 0, option31 += 1.0);
+    base.t = kc.t = t;
+    base.call(0);
+    kc.call(0);
+    ASSERT_TRUE(base.ok());
+    flips += base.status == 2;
+    expect_same_returns(base, kc, 1e-12);
+    expect_same_sets(base.setno, kc.setno, 1e-12);
+  }
+  EXPECT_GE(flips, 1) << "the sweep crosses the densities";
+}
+
+// Liquid 2 is the liquid rich in the key component: a lone liquid 1 rich in
+// toluene is renamed liquid 2, with the flip warning and every quantity
+// exchanged; names that match no component never flip two liquids and name
+// a lone liquid liquid 1.
+TEST_F(KeyComponents, LiquidTwoIsTheLiquidRichInTheKeys) {
+  GPIOUT = 2;
+  split_record.scripted = true;
+  split_record.rc = 2;  // stays one liquid
+  split_record.x1 = split_record.x2 = {0, 0, 0};
+  Site3Kc s = variant_of(three_phase(60.0));
+  s.method = "Keys";
+  s.name_keys({"TOLUENE"});
+  s.x1 = {0.1, 0.1, 0.8};
+  s.x2 = {0.1, 0.1, 0.8};
+  s.beta1 = 0.6;
+  s.beta2 = 0.0;
+  s.call(1);
+  ASSERT_TRUE(s.ok());
+  s.beta1 = 0.6;
+  s.beta2 = 0.0;
+  s.x1 = {0.1, 0.1, 0.8};
+  log.clear();
+  s.call(0);
+  ASSERT_EQ(s.status, 2);
+  EXPECT_TRUE(log.contains("pFlash3_par-W-Liquid phases have flipped around"));
+  EXPECT_EQ(s.beta1, 0.0);
+  EXPECT_EQ(s.beta2, 0.6);
+  EXPECT_NEAR(s.x2[2], 0.8, 1e-12) << "the toluene-rich liquid is liquid 2";
+  EXPECT_EQ(s.absent1, 0.1);
+  EXPECT_EQ(s.absent2, 0.0);
+  EXPECT_FALSE(log.contains("Liquid phase split established"));
+  EXPECT_FALSE(log.contains("Single Liquid phase established"));
+
+  // Keys that name nothing: two real liquids keep their names at every
+  // temperature, although their densities cross.
+  split_record.scripted = false;
+  GPIOUT = 0;
+  Site3Kc none = variant_of(three_phase(40.0));
+  none.method = "Keys";
+  none.name_keys({"NOTHERE", "ALSONOT"});
+  double option31 = 1.0;
+  standin::set_option(31, 0, option31);
+  none.call(1);
+  ASSERT_TRUE(none.ok());
+  const bool water_rich_first = none.x1[0] > 0.5;
+  for (double t = 40.0; t <= 90.0; t += 10.0) {
+    standin::set_option(31, 0, option31 += 1.0);
+    none.t = t;
+    none.call(0);
+    ASSERT_EQ(none.status, 1) << "T = " << t;
+    EXPECT_EQ(none.x1[0] > 0.5, water_rich_first) << "T = " << t;
+  }
+  // A lone liquid 2 has none of the keys: it becomes liquid 1.
+  split_record.scripted = true;
+  none.beta1 = 0.0;
+  none.beta2 = 0.7;
+  none.call(0);
+  EXPECT_EQ(none.status, 2);
+  EXPECT_EQ(none.beta1, 0.7);
+  EXPECT_EQ(none.absent1, 0.0);
+  EXPECT_EQ(none.absent2, 0.1);
+}
+
+// A split check that fails (return code 3 and above) is a warning at every
+// print level, and the liquid stays one phase.
+TEST_F(KeyComponents, FailedSplitCheckWarnsAndKeepsOneLiquid) {
+  for (int64_t rc : {3, 4, 5}) {
+    SCOPED_TRACE("rc " + std::to_string(rc));
+    lp::ReleaseParameterSets();
+    split_record.scripted = true;
+    split_record.rc = rc;
+    split_record.x1 = split_record.x2 = {0, 0, 0};
+    Site3Kc s = variant_of(three_phase(60.0));
+    s.x1 = kLiquid;
+    s.x2 = kLiquid;
+    s.beta1 = 0.6;
+    s.beta2 = 0.0;
+    log.clear();
+    s.call(1);
+    EXPECT_EQ(s.status, 2);
+    EXPECT_TRUE(
+        log.contains("pFlash3kc_par: Warning LL phase split check failed (Return code "
+                     "from FLSH_LLSHYB is " +
+                     std::to_string(rc) + ").\nAssuming only one liquid phase.\n"));
+    EXPECT_EQ(s.absent1, 0.0);
+    EXPECT_EQ(s.absent2, 0.1);
+  }
+}
+
+// The sampler's results pass through the GPLAWS block while the host moves
+// its blocks on every allocation and between calls: the results are those of
+// a host that never moves anything, nothing is written outside a block, and
+// the block holds the molar weights the set keeps.
+TEST_F(KeyComponents, ResultsDoNotDependOnWhereTheBlocksAre) {
+  const auto run = [&](bool moving) {
+    lp::ReleaseParameterSets();
+    standin::dms_move_blocks_on_allocation(moving);
+    Site3Kc s = variant_of(three_phase(60.0));
+    std::vector<std::vector<double>> seen;
+    for (int64_t icall : {1, 0, 0}) {
+      if (moving) standin::dms_move_all_blocks();
+      s.call(icall);
+      EXPECT_TRUE(s.ok());
+      seen.push_back(returned(s));
+      s.t += 7.0;
+    }
+    standin::dms_move_blocks_on_allocation(false);
+    return seen;
+  };
+  const int64_t blocks = standin::dms_blocks_in_use();
+  const auto still = run(false);
+  const auto moved = run(true);
+  EXPECT_EQ(moved, still);
+  EXPECT_EQ(standin::dms_overruns(), 0);
+  EXPECT_EQ(standin::dms_blocks_in_use(), blocks + 1) << "the GPLAWS block alone stays";
+  lp::WorkspaceIndices at{};
+  lp::workspace_vectors(3, 99, at);
+  const lp::LocalParameterSet* set = lp::find_parameter_set(1.0);
+  ASSERT_NE(set, nullptr);
+  for (int64_t i = 1; i <= 3; ++i)
+    EXPECT_EQ(lp::plex::real(at[20] + i - 1), (*(*set)[lp::Component::AMW])(1, i, 1));
+}
+
+// A refused allocation at each point (the GPLAWS block, the split check's
+// block, the sampler's, the set's) fails the call with its message and leaves
+// nothing behind in the host's work array.
+TEST_F(KeyComponents, FailedAllocationsLeakNothing) {
+  const int64_t blocks = standin::dms_blocks_in_use();
+  const std::string text = "Allocation failure in gpl3pfkc, system error code = 12";
+  for (int64_t point = 1; point <= 4; ++point) {
+    SCOPED_TRACE("host allocation " + std::to_string(point));
+    lp::ReleaseParameterSets();
+    int64_t release = 2, n = 3;
+    lp::WorkspaceIndices at{};
+    lp::workspace_vectors(n, release, at);
+    Site3Kc s = variant_of(three_phase(60.0));
+    s.x2 = s.x1;
+    s.beta2 = 0.0;  // one liquid: the split check runs
+    log.clear();
+    standin::dms_fail_allocation(point);
+    s.call(1);
+    standin::dms_fail_allocation(0);
+    EXPECT_EQ(s.status, 4);
+    EXPECT_EQ(s.k1[0], -7.0);
+    EXPECT_EQ(standin::dms_blocks_in_use() - (lp::workspace_testing::state().allocated ? 1 : 0),
+              blocks);
+    EXPECT_FALSE(log.errors().empty());
+  }
+  for (int64_t point = 1; point <= 7; ++point) {
+    SCOPED_TRACE("set allocation " + std::to_string(point));
+    lp::ReleaseParameterSets();
+    lp::testing::fail_allocation(point, 12);
+    Site3Kc s = variant_of(three_phase(60.0));
+    log.clear();
+    s.call(1);
+    lp::testing::fail_allocation(0);
+    EXPECT_EQ(s.status, 4);
+    ASSERT_EQ(log.errors().size(), 1u);
+    EXPECT_EQ(log.errors()[0], text + "\n");
+    EXPECT_EQ(standin::dms_blocks_in_use(), blocks + 1);
+  }
+}
+
+// ---- GPLLLEKC on GPLLLE --------------------------------------------------------------
+
+struct SiteLleKc : SiteLle {
+  std::string method = "Density";
+  std::string keys;
+  int64_t nkeys = 0;
+  double absent1 = -7, absent2 = -7;
+
+  void call(int64_t icall) {
+    GPLLLEKC(&t, &p, x1.data(), &n, x2.data(), &n, &beta1, &beta2, kll.data(), nullptr, &h1, &h2,
+             &rho1, &rho2, &rhom1, &rhom2, &mw1, &mw2, method.data(), keys.data(), &nkeys, &setno,
+             &absent1, &absent2, &status, &stream, w.data(), nullptr, &icall, method.size(), 40);
+  }
+  // What GPLLLE returns too, without the set number.
+  std::vector<double> shared_outputs() const {
+    std::vector<double> all = outputs();
+    all.erase(all.begin() + 10);     // setno
+    all.erase(all.end() - 17 + 16);  // W(17)
+    return all;
+  }
+};
+
+std::vector<double> shared_outputs(const SiteLle& s) {
+  SiteLleKc k;
+  static_cast<SiteLle&>(k) = s;
+  return k.shared_outputs();
+}
+
+TEST_F(KeyComponents, LiquidLiquidDensityIdentificationIsThatOfTheBaseProcedure) {
+  SiteLle base = lle_site(40.0);
+  SiteLleKc kc;
+  static_cast<SiteLle&>(kc) = base;
+  double option31 = 1.0;
+  standin::set_option(31, 0, option31);
+  base.call(1);
+  kc.call(1);
+  int flips = 0;
+  for (double t = 40.0; t <= 90.0; t += 5.0) {
+    SCOPED_TRACE("T = " + std::to_string(t));
+    standin::set_option(31, 0, option31 += 1.0);
+    base.t = kc.t = t;
+    base.call(0);
+    kc.call(0);
+    ASSERT_TRUE(base.ok());
+    EXPECT_EQ(kc.status, base.status);
+    flips += base.status == 2;
+    const std::vector<double> a = shared_outputs(base), b = kc.shared_outputs();
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t k = 0; k < a.size(); ++k)
+      EXPECT_NEAR(b[k], a[k], 1e-12 * std::abs(a[k])) << "returned value " << k;
+    expect_same_sets(base.setno, kc.setno, 1e-12);
+    EXPECT_EQ(kc.absent1, 0.0);
+    EXPECT_EQ(kc.absent2, 0.0);
+  }
+  EXPECT_EQ(flips, 1);
+}
+
+// Keys that name nothing: a lone liquid 2 is named liquid 1 and the markers
+// say so; a failed split check warns at print level 0 in the variant's words.
+TEST_F(KeyComponents, LiquidLiquidKeysAndFailedSplitCheck) {
+  split_record.scripted = true;
+  split_record.rc = 5;
+  split_record.x1 = split_record.x2 = {0, 0, 0};
+  SiteLleKc s;
+  static_cast<SiteLle&>(s) = lle_site(40.0);
+  s.method = "Key";
+  s.keys = key_name("NOTHERE");
+  s.nkeys = 1;
+  s.beta1 = 0.0;
+  s.beta2 = 0.8;
+  log.clear();
+  s.call(1);
+  ASSERT_EQ(s.status, 2);
+  EXPECT_TRUE(
+      log.contains("pLLEkc_par: Warning LL phase split check failed (Return code from "
+                   "FLSH_LLSHYB is 5).\nAssuming only one liquid phase.\n"));
+  EXPECT_EQ(s.beta1, 0.8);
+  EXPECT_EQ(s.beta2, 0.0);
+  EXPECT_EQ(s.absent1, 0.0);
+  EXPECT_EQ(s.absent2, 0.1);
+
+  for (int64_t point = 1; point <= 5; ++point) {
+    SCOPED_TRACE("set allocation " + std::to_string(point));
+    lp::ReleaseParameterSets();
+    lp::testing::fail_allocation(point, 12);
+    SiteLleKc f;
+    static_cast<SiteLle&>(f) = lle_site(40.0);
+    log.clear();
+    f.call(1);
+    lp::testing::fail_allocation(0);
+    EXPECT_EQ(f.status, 4);
+    ASSERT_EQ(log.errors().size(), 1u);
+    EXPECT_EQ(log.errors()[0], "Allocation failure in gplllekc, system error code = 12\n");
+    EXPECT_EQ(f.kll[0], -7.0);
   }
 }
 
