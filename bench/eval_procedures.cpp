@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "eval/k_values.h"
@@ -47,6 +48,7 @@ struct Fixture {
     fill(Component::AHL, 1, 2, -0.3, 0.0);
     fill(Component::AHV, 1, 3, -0.3, 0.0);
     fill(Component::ASV, 1, 3, -100.0, 100.0);
+    fill(Component::ASL, 1, 2, -100.0, 100.0);
     x.resize(static_cast<std::size_t>(n));
     exponents.resize(static_cast<std::size_t>(n));
     for (auto& v : x) v = 0.01 + u(rng);
@@ -61,14 +63,26 @@ void per_component(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_ExpFloor(benchmark::State& state) {
-  Fixture f(state.range(0));
+// A loop of n scalar calls of `f` over the fixture's `input`.
+template <class F>
+void scalar_floor(benchmark::State& state, F f, std::vector<double> Fixture::*input) {
+  Fixture fx(state.range(0));
+  const std::vector<double>& x = fx.*input;
   for (auto _ : state) {
-    for (std::size_t i = 0; i < f.exponents.size(); ++i) f.out[i] = std::exp(f.exponents[i]);
-    benchmark::DoNotOptimize(f.out.data());
+    for (std::size_t i = 0; i < x.size(); ++i) fx.out[i] = f(x[i]);
+    benchmark::DoNotOptimize(fx.out.data());
     benchmark::ClobberMemory();
   }
   per_component(state);
+}
+
+void BM_ExpFloor(benchmark::State& state) {
+  scalar_floor(
+      state, [](double v) { return std::exp(v); }, &Fixture::exponents);
+}
+void BM_LogFloor(benchmark::State& state) {
+  scalar_floor(
+      state, [](double v) { return std::log(v); }, &Fixture::x);
 }
 
 void BM_OptionCheck(benchmark::State& state) {
@@ -104,6 +118,19 @@ void BM_GPPLEX(benchmark::State& state) {
   per_component(state);
 }
 
+void BM_GPPLSX(benchmark::State& state) {
+  Fixture f(state.range(0));
+  const double t = 80.0;
+  const int64_t n = state.range(0), nderiv = 1, icall = 4;
+  int64_t status = 0;
+  for (auto _ : state) {
+    GPPLSX(&t, f.x.data(), &n, &f.id, f.out.data(), &status, nullptr, f.deriv.data(), &nderiv,
+           nullptr, &icall);
+    benchmark::ClobberMemory();
+  }
+  per_component(state);
+}
+
 void vapour(benchmark::State& state, decltype(&GPPVEX) procedure) {
   Fixture f(state.range(0));
   const double t = 80.0, p = 3.0;
@@ -119,39 +146,54 @@ void vapour(benchmark::State& state, decltype(&GPPVEX) procedure) {
 void BM_GPPVEX(benchmark::State& state) { vapour(state, GPPVEX); }
 void BM_GPPVSX(benchmark::State& state) { vapour(state, GPPVSX); }
 
-// The K-value loop alone on each path the machine has.
-void BM_KValueLoop(benchmark::State& state) {
-  const auto path = static_cast<lp::simd::Path>(state.range(1));
-  const lp::simd::Path before = lp::simd::active_path();
-  if (!lp::simd::select_path(path)) {
-    state.SkipWithError("path not available on this machine");
-    return;
+// Selects the path of range(1) for the benchmark's lifetime, and the label.
+class PathScope {
+ public:
+  explicit PathScope(benchmark::State& state)
+      : before_(lp::simd::active_path()), path_(static_cast<lp::simd::Path>(state.range(1))) {
+    ok_ = lp::simd::select_path(path_);
+    if (!ok_) state.SkipWithError("path not available on this machine");
+    state.SetLabel(lp::simd::path_name(path_));
   }
-  state.SetLabel(lp::simd::path_name(path));
+  ~PathScope() { lp::simd::select_path(before_); }
+  bool ok() const { return ok_; }
+
+ private:
+  lp::simd::Path before_, path_;
+  bool ok_ = false;
+};
+
+// The exponential and the logarithm over arrays on each path, against the
+// floors of scalar std::exp and std::log in the same run.
+void path_array(benchmark::State& state, void (*array)(std::span<const double>, std::span<double>),
+                std::vector<double> Fixture::*input) {
+  const PathScope scope(state);
+  if (!scope.ok()) return;
   Fixture f(state.range(0));
-  const double td = 80.0, pd = 3.0;
-  const int64_t L = 1, n = state.range(0), nderiv = n, icall = 4;
-  int64_t status = 0;
   for (auto _ : state) {
-    GPP0KX(&td, &pd, &f.id, &L, f.out.data(), &n, &status, nullptr, f.deriv.data(), &nderiv,
-           nullptr, &icall);
+    array(f.*input, f.out);
     benchmark::ClobberMemory();
   }
-  lp::simd::select_path(before);
   per_component(state);
+}
+void BM_ExpArray(benchmark::State& state) {
+  path_array(state, lp::simd::exp_array, &Fixture::exponents);
+}
+void BM_LogArray(benchmark::State& state) { path_array(state, lp::simd::log_array, &Fixture::x); }
+
+// GPP0KX with derivatives on each path the machine has.
+void BM_KValueLoop(benchmark::State& state) {
+  const PathScope scope(state);
+  if (!scope.ok()) return;
+  gpp0kx(state, 4);
 }
 
 // The K-value kernel alone (values and derivatives, no frame) on each path:
 // what is left of a GPP0KX call once the option check and the frame are
 // taken away.
 void BM_KValueKernel(benchmark::State& state) {
-  const auto path = static_cast<lp::simd::Path>(state.range(1));
-  const lp::simd::Path before = lp::simd::active_path();
-  if (!lp::simd::select_path(path)) {
-    state.SkipWithError("path not available on this machine");
-    return;
-  }
-  state.SetLabel(lp::simd::path_name(path));
+  const PathScope scope(state);
+  if (!scope.ok()) return;
   Fixture f(state.range(0));
   const auto n = static_cast<std::size_t>(state.range(0));
   const lp::CoefficientArray& a = *(*lp::find_parameter_set(f.id))[Component::AKVL];
@@ -161,7 +203,6 @@ void BM_KValueKernel(benchmark::State& state) {
                                   dk_dp);
     benchmark::ClobberMemory();
   }
-  lp::simd::select_path(before);
   per_component(state);
 }
 
@@ -173,6 +214,10 @@ BENCHMARK(BM_GPP0KX_Value)->Arg(1)->Arg(10)->Arg(100);
 BENCHMARK(BM_GPP0KX_ValueAndDerivatives)->Arg(1)->Arg(10)->Arg(100);
 BENCHMARK(BM_GPPLEX)->Arg(10)->Arg(100);
 BENCHMARK(BM_GPPVEX)->Arg(10)->Arg(100);
+BENCHMARK(BM_GPPLSX)->Arg(10)->Arg(100);
 BENCHMARK(BM_GPPVSX)->Arg(10)->Arg(100);
-BENCHMARK(BM_KValueLoop)->ArgsProduct({{100}, {0, 1, 2}});
+BENCHMARK(BM_ExpArray)->ArgsProduct({{100}, {0, 1, 2}});
+BENCHMARK(BM_LogFloor)->Arg(100);
+BENCHMARK(BM_LogArray)->ArgsProduct({{100}, {0, 1, 2}});
+BENCHMARK(BM_KValueLoop)->ArgsProduct({{5, 100}, {0, 1, 2}});
 BENCHMARK(BM_KValueKernel)->ArgsProduct({{10, 100}, {0, 1, 2}});

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs when any is missing. Sourced by
-# tools/demo.sh and tools/test.sh.
-lp_packages=(cmake ninja-build g++ clang clang-format libgtest-dev libbenchmark-dev binutils)
+# tools/demo.sh and tools/test.sh; a stage that needs more names them in
+# LP_EXTRA_PACKAGES (`LP_EXTRA_PACKAGES="mingw-w64 wine64" source ...`).
+# shellcheck disable=SC2206 # the extra packages are words
+lp_packages=(cmake ninja-build g++ clang clang-format libgtest-dev libbenchmark-dev binutils gfortran
+  pkgconf ${LP_EXTRA_PACKAGES:-})
 lp_missing=()
 for pkg in "${lp_packages[@]}"; do
   dpkg -s "$pkg" >/dev/null 2>&1 || lp_missing+=("$pkg")

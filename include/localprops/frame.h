@@ -1,5 +1,5 @@
 /*
- * Start-up entries of liblocalprops.
+ * Start-up entries of liblocalprops, and its workspace allocator GPLAWS.
  *
  * The host calls QDInitialize once it has loaded the library, handing over its
  * print handler and options handler; it may also register a fallback options
@@ -48,6 +48,24 @@ LPInitializationBlock* GetDLLInitializationData(void);
  * once per load; a second one is refused with an error message, changes
  * nothing and returns 0. */
 int64_t RegisterDummyOptionsHandler(void* handler);
+
+/* ---- workspace allocator --------------------------------------------------
+ * GPLAWS follows the procedures' convention: every argument by reference,
+ * all 8-byte integers.  It keeps one block of 25*N reals in the host's work
+ * array DMS_PLEX and returns in I1..I23 the 1-based indices of 23 vectors of
+ * N reals inside it, I(k+1) = I(k) + N.
+ *   MODE 2: releases the block; I1 keeps the value passed and I2..I23 follow
+ *           from it.
+ *   any other MODE (1 set up, 99, 0, ...): allocates the block, or grows it
+ *           when N exceeds the N it was allocated for, or locates it.
+ * The indices hold until the next call (the host may move its blocks between
+ * calls). When no block can be had (the host refuses the allocation, N < 0)
+ * I1..I23 are all 0 and an error is printed. */
+void GPLAWS(const int64_t* N, int64_t* I1, int64_t* I2, int64_t* I3, int64_t* I4, int64_t* I5,
+            int64_t* I6, int64_t* I7, int64_t* I8, int64_t* I9, int64_t* I10, int64_t* I11,
+            int64_t* I12, int64_t* I13, int64_t* I14, int64_t* I15, int64_t* I16, int64_t* I17,
+            int64_t* I18, int64_t* I19, int64_t* I20, int64_t* I21, int64_t* I22, int64_t* I23,
+            const int64_t* MODE);
 
 #ifdef __cplusplus
 }

@@ -2,10 +2,11 @@
 // water (GPPWSX); component terms linear in ln T (the vapour also in ln P),
 // mixtures with the ideal entropy of mixing.
 #include <algorithm>
-#include <cmath>
+#include <vector>
 
 #include "eval/eval_frame.h"
 #include "eval/models.h"
+#include "eval/simd.h"
 #include "exports/export.h"
 #include "localprops/eval.h"
 
@@ -13,41 +14,44 @@ namespace lp {
 
 namespace {
 
-// ln T_K, held at 0 at and below 1 K; the derivatives use T_K unheld.
-double log_temperature(double t_k) { return t_k > 1.0 ? std::log(t_k) : 0.0; }
-
-// S = Σ z_i (s_i - R ln z_i) over the fractions above the cut-off, and the
-// composition derivatives (s_i - R λ_i - S) / Σx into columns first..first+n-1.
-// s_i comes from `term(i)`. Returns nothing when the composition carries no
-// mixture value.
-struct MixtureSums {
-  double sum = 0.0;
-  double value = 0.0;
-  bool mixture = false;
-};
-
-template <class Term>
-MixtureSums mixture_entropy(std::span<const double> x, Term term) {
-  MixtureSums m;
-  for (double xi : x) m.sum += xi;
-  m.mixture = m.sum > kSmallSum;
-  if (!m.mixture) return m;
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    const double z = x[i] / m.sum;
-    if (z > kSmallFraction) m.value += z * (term(i) - kGasConstant * std::log(z));
-  }
-  return m;
+// ln T_K, held at 0 at and below 1 K; the derivatives use T_K unheld. The
+// logarithm is the kernels' on the active path, in a vector of one.
+double log_temperature(double t_k) {
+  double ln_t = 0.0;
+  if (t_k > 1.0) simd::log_array({&t_k, 1}, {&ln_t, 1});
+  return ln_t;
 }
 
-template <class Term>
-void composition_derivatives(std::span<const double> x, const MixtureSums& m, Term term,
+double log_pressure(double p) {
+  double ln_p = 0.0;
+  simd::log_array({&p, 1}, {&ln_p, 1});
+  return ln_p;
+}
+
+// Per-thread room for the composition terms u_i = s_i - R·λ_i, which the
+// derivatives need after the mixture value S is known.
+std::span<double> term_scratch(std::size_t n) {
+  thread_local std::vector<double> buffer;
+  if (buffer.size() < n) buffer.resize(n);
+  return {buffer.data(), n};
+}
+
+// S = Σ z_i (s_i - R ln z_i) over the fractions above the cut-off, with
+// s_i = a1_i + a2_i·lnT (+ a3_i·lnP for the vapour), each ln z_i taken once;
+// u receives s_i - R·λ_i when derivatives are wanted.
+simd::MixtureSums mixture(std::span<const double> x, const double* a1, const double* a2,
+                          const double* a3, double ln_t, double ln_p, double* u) {
+  return simd::mixture_entropy({x.data(), a1, a2, a3, ln_t, ln_p, kSmallSum, kGasConstant,
+                                kSmallFraction, kLogSmallFraction, u, x.size()});
+}
+
+// dS/dx_i = (s_i - R λ_i - S) / Σx into columns first..first+n-1; one
+// division for the row, the columns by its reciprocal.
+void composition_derivatives(std::span<const double> u, const simd::MixtureSums& m,
                              const DerivView& d, int64_t first_column) {
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    const double z = x[i] / m.sum;
-    const double lambda = z > kSmallFraction ? std::log(z) : kLogSmallFraction;
-    d(1, first_column + static_cast<int64_t>(i)) =
-        (term(i) - kGasConstant * lambda - m.value) / m.sum;
-  }
+  const double inv_sum = 1.0 / m.sum;
+  for (std::size_t i = 0; i < u.size(); ++i)
+    d(1, first_column + static_cast<int64_t>(i)) = (u[i] - m.value) * inv_sum;
 }
 
 }  // namespace
@@ -57,10 +61,9 @@ void liquid_entropy(const CoefficientArray& asl, double t, std::span<const doubl
   const auto n = static_cast<int64_t>(x.size());
   const double t_k = t + kTemperatureOffset;
   const double ln_t = log_temperature(t_k);
-  const auto a1 = asl.row(1, 1);
-  const auto a2 = asl.row(1, 2);
-  const auto term = [&](std::size_t i) { return a1[i] + a2[i] * ln_t; };
-  const MixtureSums m = mixture_entropy(x, term);
+  const std::span<double> u = deriv != nullptr ? term_scratch(x.size()) : std::span<double>();
+  const simd::MixtureSums m = mixture(x, asl.row(1, 1).data(), asl.row(1, 2).data(), nullptr, ln_t,
+                                      0.0, deriv != nullptr ? u.data() : nullptr);
   if (s != nullptr && m.mixture) *s = m.value;
   if (deriv == nullptr) return;
   const DerivView& d = *deriv;
@@ -71,10 +74,8 @@ void liquid_entropy(const CoefficientArray& asl, double t, std::span<const doubl
   if (!m.mixture) {
     d.zero_row(1, 1, n + 1);
   } else {
-    double slope = 0.0;
-    for (std::size_t i = 0; i < x.size(); ++i) slope += (x[i] / m.sum) * a2[i];
-    d(1, 1) = slope / t_k;
-    composition_derivatives(x, m, term, d, 2);
+    d(1, 1) = m.t_slope / t_k;
+    composition_derivatives(u, m, d, 2);
   }
   d(1, n + 2) = 0.0;
 }
@@ -85,12 +86,11 @@ void vapour_entropy(const CoefficientArray& asv, double t, double p, std::span<c
   const double t_k = t + kTemperatureOffset;
   const double ln_t = log_temperature(t_k);
   const double p_floored = floored_pressure(p);
-  const double ln_p = std::log(p_floored);
-  const auto a1 = asv.row(1, 1);
-  const auto a2 = asv.row(1, 2);
-  const auto a3 = asv.row(1, 3);
-  const auto term = [&](std::size_t i) { return a1[i] + a2[i] * ln_t + a3[i] * ln_p; };
-  const MixtureSums m = mixture_entropy(y, term);
+  const double ln_p = log_pressure(p_floored);
+  const std::span<double> u = deriv != nullptr ? term_scratch(y.size()) : std::span<double>();
+  const simd::MixtureSums m =
+      mixture(y, asv.row(1, 1).data(), asv.row(1, 2).data(), asv.row(1, 3).data(), ln_t, ln_p,
+              deriv != nullptr ? u.data() : nullptr);
   if (s != nullptr && m.mixture) *s = m.value;
   if (deriv == nullptr) return;
   const DerivView& d = *deriv;
@@ -100,16 +100,9 @@ void vapour_entropy(const CoefficientArray& asv, double t, double p, std::span<c
   if (!m.mixture) {
     d.zero_row(1, 3, n);
   } else {
-    double t_slope = 0.0;
-    double p_slope = 0.0;
-    for (std::size_t i = 0; i < y.size(); ++i) {
-      const double z = y[i] / m.sum;
-      t_slope += z * a2[i];
-      p_slope += z * a3[i];
-    }
-    d(1, 1) = t_slope / t_k;
-    d(1, 2) = p_slope / p_floored;
-    composition_derivatives(y, m, term, d, 3);
+    d(1, 1) = m.t_slope / t_k;
+    d(1, 2) = m.p_slope / p_floored;
+    composition_derivatives(u, m, d, 3);
   }
   d(1, n + 3) = 0.0;
 }

@@ -27,10 +27,11 @@ std::span<double> scratch(std::size_t n) {
   return {buffer.data(), n};
 }
 
-// One K-value row block through the shared kernel.
-void k_rows(std::span<const double> a, std::span<const double> b, std::span<const double> c,
-            double t, double p, int64_t n, double* k, const DerivView* deriv,
-            int64_t zero_columns) {
+// One K-value row block through the shared kernel; inlined into each
+// procedure, so that a call at a few components reaches the kernel directly.
+[[gnu::always_inline]] inline void k_rows(std::span<const double> a, std::span<const double> b,
+                                          std::span<const double> c, double t, double p, int64_t n,
+                                          double* k, const DerivView* deriv, int64_t zero_columns) {
   const double t_k = vle_temperature(t);
   const double p_floored = floored_pressure(p);
   const auto count = static_cast<std::size_t>(n);
@@ -46,14 +47,20 @@ void k_rows(std::span<const double> a, std::span<const double> b, std::span<cons
                                    static_cast<std::size_t>(zero_columns));
 }
 
-}  // namespace
-
-void vle_k_values(const CoefficientArray& akvl, int64_t liquid, double t, double p, int64_t n,
-                  double* k, const DerivView* deriv) {
+[[gnu::always_inline]] inline void vle_rows(const CoefficientArray& akvl, int64_t liquid, double t,
+                                            double p, int64_t n, double* k,
+                                            const DerivView* deriv) {
   if (n < 1) return;
   const auto count = static_cast<std::size_t>(n);
   k_rows(akvl.row(liquid, 1).first(count), akvl.row(liquid, 2).first(count),
          akvl.row(liquid, 3).first(count), t, p, n, k, deriv, 2);
+}
+
+}  // namespace
+
+void vle_k_values(const CoefficientArray& akvl, int64_t liquid, double t, double p, int64_t n,
+                  double* k, const DerivView* deriv) {
+  vle_rows(akvl, liquid, t, p, n, k, deriv);
 }
 
 void water_k_value(const CoefficientArray& akvw, double t, double p, double* k,
@@ -106,7 +113,7 @@ LP_EXPORT void GPP0KX(const double* T, const double* P, const double* SETID, con
     const auto work = lp::eval::begin(kProcedure, {SETID, STATUS, DERIV, NDERIV, ICALL}, guard,
                                       {T, P, L, N}, array_argument(K, N));
     if (!work) return;
-    lp::vle_k_values(*work->data, *L, *T, *P, *N, work->value ? K : nullptr, work->derivatives());
+    lp::vle_rows(*work->data, *L, *T, *P, *N, work->value ? K : nullptr, work->derivatives());
   });
 }
 

@@ -6,7 +6,19 @@
 
 #include <span>
 
+#include "eval/simd.h"
+
 namespace lp {
+
+// The kernel's loop for n = k.size() K-values; the divisions are done here,
+// once. Inline, so that an evaluation call at a few components goes from its
+// frame to the kernel in one call.
+inline simd::KValueLoop k_value_loop(const double* a, const double* b, const double* c, double t_k,
+                                     double p, double* k, std::size_t n) {
+  const double inv_t = 1.0 / t_k;
+  const double inv_p = 1.0 / p;
+  return simd::KValueLoop{a, b, c, inv_t, -(inv_t * inv_t), p, inv_p, k, nullptr, nullptr, n};
+}
 
 // k_i = exp(a_i + b_i/t_k + c_i·p) / p for i < k.size(); a, b and c hold at
 // least k.size() values. No floors are applied here: t_k and p are used as
@@ -28,9 +40,18 @@ void k_values_with_derivatives(std::span<const double> a, std::span<const double
 // The same, writing the derivatives into K-value rows of a derivative array:
 // dk_dt into column 1 at `dk_dt`, dk_dp into the next column `stride` values
 // further, and 0 into the `zero_columns` columns after that, all in one pass.
-void k_values_with_derivative_columns(std::span<const double> a, std::span<const double> b,
-                                      std::span<const double> c, double t_k, double p,
-                                      std::span<double> k, double* dk_dt, std::size_t stride,
-                                      std::size_t zero_columns);
+inline void k_values_with_derivative_columns(std::span<const double> a, std::span<const double> b,
+                                             std::span<const double> c, double t_k, double p,
+                                             std::span<double> k, double* dk_dt, std::size_t stride,
+                                             std::size_t zero_columns) {
+  if (k.empty()) return;
+  simd::KValueLoop loop = k_value_loop(a.data(), b.data(), c.data(), t_k, p, k.data(), k.size());
+  loop.dk_dt = dk_dt;
+  loop.dk_dp = dk_dt + stride;
+  loop.zero = dk_dt + 2 * stride;
+  loop.zero_columns = zero_columns;
+  loop.zero_stride = stride;
+  simd::k_values(loop);
+}
 
 }  // namespace lp

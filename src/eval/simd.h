@@ -1,8 +1,11 @@
-// The library's exponential and the K-value loop built on it, in one
-// algorithm with a portable path and paths for AVX2 and AVX-512 chosen when
-// the library loads. Every path performs the same IEEE operations in the same
-// order, fused multiply-adds included (std::fma on the portable path), so a
-// value does not depend on the machine or the path that computed it.
+// The library's exponential and logarithm, and the K-value and mixture
+// entropy loops built on them, in one algorithm with paths for AVX2 and
+// AVX-512 and a portable path, chosen when the library loads. The AVX2 and
+// AVX-512 paths perform the same IEEE operations in the same order, fused
+// multiply-adds included, and so does the scalar reference (lp::simd::exp,
+// lp::simd::log): a value does not depend on which of them computed it. The
+// portable path is for machines without fused multiply-add: the same
+// operations with each fused one as a product and a sum, within 2 ulp.
 #pragma once
 
 #include <cstddef>
@@ -18,13 +21,24 @@ Path active_path();
 // machine cannot run it.
 bool select_path(Path path);
 const char* path_name(Path path);
+// Whether the path rounds each multiply-add once (and so gives the reference
+// bits).
+bool path_fused(Path path);
 
-// e^x within 2 ulp of the correctly rounded value; exp(NaN) is NaN, large
-// arguments give +inf, very negative ones 0 (through the subnormals).
+// e^x within 2 ulp of the correctly rounded value (1 ulp on the fused paths); exp(NaN) is NaN,
+// large arguments give +inf, very negative ones 0 (through the subnormals).
 double exp(double x);
 
 // y_i = exp(x_i); y.size() >= x.size().
 void exp_array(std::span<const double> x, std::span<double> y);
+
+// ln x within 1 ulp of the correctly rounded value on the fused paths (0.52
+// ulp by design), 2 ulp on the portable path;
+// ln 0 = -inf, ln of a negative number or NaN is NaN, ln inf = inf.
+double log(double x);
+
+// y_i = ln(x_i); y.size() >= x.size().
+void log_array(std::span<const double> x, std::span<double> y);
 
 // The K-value loop: x_i = fma(c_i, p, fma(b_i, inv_t, a_i)), k_i = exp(x_i)·inv_p and,
 // when dk_dt is not null, dk_dt_i = (b_i·neg_inv_t2)·k_i and
@@ -50,5 +64,38 @@ struct KValueLoop {
   std::size_t zero_stride = 0;
 };
 void k_values(const KValueLoop& loop);
+
+// The ideal-mixture entropy loop. sum = Σ x_i; when sum > small_sum, with
+// z_i = x_i/sum, λ_i = ln z_i where
+// z_i > cutoff and log_cutoff elsewhere, t_i = a1_i + a2_i·ln_t (+ a3_i·ln_p
+// when a3 is given) and u_i = t_i - gas_constant·λ_i:
+// value = Σ over z_i > cutoff of z_i·u_i, t_slope = Σ z_i·a2_i,
+// p_slope = Σ z_i·a3_i (0 without a3), and u_i written to `u` when it is not
+// null; otherwise only the sum. Each logarithm is taken once. The sums keep
+// element i in lane i mod 8
+// and add the lanes in one fixed order, so that they do not depend on the
+// path.
+struct MixtureLoop {
+  const double* x;
+  const double* a1;
+  const double* a2;
+  const double* a3;
+  double ln_t;
+  double ln_p;
+  double small_sum;
+  double gas_constant;
+  double cutoff;
+  double log_cutoff;
+  double* u;
+  std::size_t n;
+};
+struct MixtureSums {
+  double sum = 0.0;
+  bool mixture = false;  // sum > small_sum
+  double value = 0.0;
+  double t_slope = 0.0;
+  double p_slope = 0.0;
+};
+MixtureSums mixture_entropy(const MixtureLoop& loop);
 
 }  // namespace lp::simd

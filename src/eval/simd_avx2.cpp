@@ -39,10 +39,26 @@ struct Avx2 {
   static D sub(D a, D b) { return _mm256_sub_pd(a, b); }
   static D mul(D a, D b) { return _mm256_mul_pd(a, b); }
   static D fma(D a, D b, D c) { return _mm256_fmadd_pd(a, b, c); }
+  static D fms(D a, D b, D c) { return _mm256_fmsub_pd(a, b, c); }
+  static D div(D a, D b) { return _mm256_div_pd(a, b); }
   static I as_int(D v) { return _mm256_castpd_si256(v); }
   static D as_double(I v) { return _mm256_castsi256_pd(v); }
   static I iadd(I a, I b) { return _mm256_add_epi64(a, b); }
   static I shl48(I v) { return _mm256_slli_epi64(v, 48); }
+  static I iset1(uint64_t v) { return _mm256_set1_epi64x(static_cast<long long>(v)); }
+  static I isub(I a, I b) { return _mm256_sub_epi64(a, b); }
+  static I iand(I a, I b) { return _mm256_and_si256(a, b); }
+  static I ior(I a, I b) { return _mm256_or_si256(a, b); }
+  template <int kBits>
+  static I srl(I v) {
+    return _mm256_srli_epi64(v, kBits);
+  }
+  using DTable = const double*;
+  static DTable load_dtable(const double* table) { return table; }
+  static D dlookup(DTable table, I i) { return _mm256_i64gather_pd(table, i, 8); }
+  using Mask = D;
+  static Mask gt(D a, D b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); }
+  static D select(Mask m, D a, D b) { return _mm256_blendv_pd(b, a, m); }
   // Table entry k mod 16 for the integer bits k of the reduction.
   using Table = const long long*;
   static Table load_table() { return reinterpret_cast<const long long*>(kExp2Table); }
@@ -53,6 +69,11 @@ struct Avx2 {
   static bool all_normal(D x) {
     const D magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), x);
     return _mm256_movemask_pd(_mm256_cmp_pd(magnitude, set1(kNormalLimit), _CMP_LE_OQ)) == 0xF;
+  }
+  static bool all_positive_normal(D x) {
+    const D low = _mm256_cmp_pd(x, set1(0x1p-1022), _CMP_GE_OQ);
+    const D high = _mm256_cmp_pd(x, set1(0x1.fffffffffffffp1023), _CMP_LE_OQ);
+    return _mm256_movemask_pd(_mm256_and_pd(low, high)) == 0xF;
   }
 };
 
@@ -65,6 +86,8 @@ namespace lp::simd::detail {
 namespace {
 void exp_loop_impl(const double* x, double* y, std::size_t n) { exp_loop<Avx2>(x, y, n); }
 void k_loop_impl(const KValueLoop& loop) { k_loop<Avx2>(loop); }
+void log_loop_impl(const double* x, double* y, std::size_t n) { log_loop<Avx2>(x, y, n); }
+MixtureSums mixture_loop_impl(const MixtureLoop& loop) { return mixture_loop<Avx2>(loop); }
 }  // namespace
 }  // namespace lp::simd::detail
 
@@ -77,4 +100,6 @@ void k_loop_impl(const KValueLoop& loop) { k_loop<Avx2>(loop); }
 namespace lp::simd::detail {
 void exp_loop_avx2(const double* x, double* y, std::size_t n) { exp_loop_impl(x, y, n); }
 void k_loop_avx2(const KValueLoop& loop) { k_loop_impl(loop); }
+void log_loop_avx2(const double* x, double* y, std::size_t n) { log_loop_impl(x, y, n); }
+MixtureSums mixture_loop_avx2(const MixtureLoop& loop) { return mixture_loop_impl(loop); }
 }  // namespace lp::simd::detail

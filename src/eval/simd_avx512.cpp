@@ -35,11 +35,34 @@ struct Avx512 {
   static D sub(D a, D b) { return _mm512_sub_pd(a, b); }
   static D mul(D a, D b) { return _mm512_mul_pd(a, b); }
   static D fma(D a, D b, D c) { return _mm512_fmadd_pd(a, b, c); }
+  static D fms(D a, D b, D c) { return _mm512_fmsub_pd(a, b, c); }
+  static D div(D a, D b) { return _mm512_div_pd(a, b); }
   static I as_int(D v) { return _mm512_castpd_si512(v); }
   static D as_double(I v) { return _mm512_castsi512_pd(v); }
   static I iadd(I a, I b) { return _mm512_add_epi64(a, b); }
   // The zero-masked form: GCC 12 misreads the undefined source of the plain one.
   static I shl48(I v) { return _mm512_maskz_slli_epi64(0xFF, v, 48); }
+  static I iset1(uint64_t v) { return _mm512_set1_epi64(static_cast<long long>(v)); }
+  static I isub(I a, I b) { return _mm512_sub_epi64(a, b); }
+  static I iand(I a, I b) { return _mm512_and_epi64(a, b); }
+  static I ior(I a, I b) { return _mm512_or_epi64(a, b); }
+  template <int kBits>
+  static I srl(I v) {
+    return _mm512_maskz_srli_epi64(0xFF, v, kBits);
+  }
+  // Sixteen doubles in two registers, as the exponential's table.
+  struct DTable {
+    D low, high;
+  };
+  static DTable load_dtable(const double* table) {
+    return {_mm512_loadu_pd(table), _mm512_loadu_pd(table + 8)};
+  }
+  static D dlookup(const DTable& table, I i) {
+    return _mm512_permutex2var_pd(table.low, i, table.high);
+  }
+  using Mask = __mmask8;
+  static Mask gt(D a, D b) { return _mm512_cmp_pd_mask(a, b, _CMP_GT_OQ); }
+  static D select(Mask m, D a, D b) { return _mm512_mask_blend_pd(m, b, a); }
   // The whole table sits in two registers, and the permute reads only the
   // low four bits of each index: entry k mod 16.
   struct Table {
@@ -54,6 +77,10 @@ struct Avx512 {
   static bool all_normal(D x) {
     return _mm512_cmp_pd_mask(_mm512_abs_pd(x), set1(kNormalLimit), _CMP_LE_OQ) == 0xFF;
   }
+  static bool all_positive_normal(D x) {
+    return (_mm512_cmp_pd_mask(x, set1(0x1p-1022), _CMP_GE_OQ) &
+            _mm512_cmp_pd_mask(x, set1(0x1.fffffffffffffp1023), _CMP_LE_OQ)) == 0xFF;
+  }
 };
 
 }  // namespace
@@ -65,6 +92,8 @@ namespace lp::simd::detail {
 namespace {
 void exp_loop_impl(const double* x, double* y, std::size_t n) { exp_loop<Avx512>(x, y, n); }
 void k_loop_impl(const KValueLoop& loop) { k_loop<Avx512>(loop); }
+void log_loop_impl(const double* x, double* y, std::size_t n) { log_loop<Avx512>(x, y, n); }
+MixtureSums mixture_loop_impl(const MixtureLoop& loop) { return mixture_loop<Avx512>(loop); }
 }  // namespace
 }  // namespace lp::simd::detail
 
@@ -77,4 +106,6 @@ void k_loop_impl(const KValueLoop& loop) { k_loop<Avx512>(loop); }
 namespace lp::simd::detail {
 void exp_loop_avx512(const double* x, double* y, std::size_t n) { exp_loop_impl(x, y, n); }
 void k_loop_avx512(const KValueLoop& loop) { k_loop_impl(loop); }
+void log_loop_avx512(const double* x, double* y, std::size_t n) { log_loop_impl(x, y, n); }
+MixtureSums mixture_loop_avx512(const MixtureLoop& loop) { return mixture_loop_impl(loop); }
 }  // namespace lp::simd::detail

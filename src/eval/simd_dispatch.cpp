@@ -11,11 +11,19 @@ struct Kernels {
   Path path;
   void (*exp_loop)(const double*, double*, std::size_t);
   void (*k_loop)(const KValueLoop&);
+  void (*log_loop)(const double*, double*, std::size_t);
+  MixtureSums (*mixture_loop)(const MixtureLoop&);
 };
 
-constexpr Kernels kPortable{Path::portable, detail::exp_loop_portable, detail::k_loop_portable};
-constexpr Kernels kAvx2{Path::avx2, detail::exp_loop_avx2, detail::k_loop_avx2};
-constexpr Kernels kAvx512{Path::avx512, detail::exp_loop_avx512, detail::k_loop_avx512};
+#define LP_SIMD_KERNELS(path)                                                            \
+  Kernels {                                                                              \
+    Path::path, detail::exp_loop_##path, detail::k_loop_##path, detail::log_loop_##path, \
+        detail::mixture_loop_##path                                                      \
+  }
+constexpr Kernels kPortable = LP_SIMD_KERNELS(portable);
+constexpr Kernels kAvx2 = LP_SIMD_KERNELS(avx2);
+constexpr Kernels kAvx512 = LP_SIMD_KERNELS(avx512);
+#undef LP_SIMD_KERNELS
 
 bool machine_has(Path path) {
   __builtin_cpu_init();
@@ -41,7 +49,10 @@ Kernels best_kernels() {
 // initialisation, so the hot calls read it without a guard.
 void resolve_exp_loop(const double* x, double* y, std::size_t n);
 void resolve_k_loop(const KValueLoop& loop);
-constexpr Kernels kUnresolved{Path::portable, resolve_exp_loop, resolve_k_loop};
+void resolve_log_loop(const double* x, double* y, std::size_t n);
+MixtureSums resolve_mixture_loop(const MixtureLoop& loop);
+constexpr Kernels kUnresolved{Path::portable, resolve_exp_loop, resolve_k_loop, resolve_log_loop,
+                              resolve_mixture_loop};
 
 constinit Kernels g_active = kUnresolved;
 
@@ -53,6 +64,8 @@ Kernels& active() {
 
 void resolve_exp_loop(const double* x, double* y, std::size_t n) { active().exp_loop(x, y, n); }
 void resolve_k_loop(const KValueLoop& loop) { active().k_loop(loop); }
+void resolve_log_loop(const double* x, double* y, std::size_t n) { active().log_loop(x, y, n); }
+MixtureSums resolve_mixture_loop(const MixtureLoop& loop) { return active().mixture_loop(loop); }
 
 }  // namespace
 
@@ -88,6 +101,8 @@ const char* path_name(Path path) {
   return "?";
 }
 
+bool path_fused(Path path) { return path != Path::portable; }
+
 double exp(double x) { return detail::exp_one(x); }
 
 void exp_array(std::span<const double> x, std::span<double> y) {
@@ -95,5 +110,13 @@ void exp_array(std::span<const double> x, std::span<double> y) {
 }
 
 void k_values(const KValueLoop& loop) { g_active.k_loop(loop); }
+
+double log(double x) { return detail::log_one(x); }
+
+void log_array(std::span<const double> x, std::span<double> y) {
+  g_active.log_loop(x.data(), y.data(), x.size() < y.size() ? x.size() : y.size());
+}
+
+MixtureSums mixture_entropy(const MixtureLoop& loop) { return g_active.mixture_loop(loop); }
 
 }  // namespace lp::simd

@@ -1,4 +1,4 @@
-// The exponential and K-value kernels written once over a small set of vector
+// The exponential, logarithm, K-value and mixture kernels written once over a small set of vector
 // operations. Included (after simd_kernel.h) by one source per instruction
 // set, inside that source's target region, with the operations as `O`.
 // Nothing here may be left to the compiler's contraction: every fused
@@ -87,6 +87,159 @@ void exp_loop(const double* x, double* y, std::size_t n) {
   tail.store(y + i, exp_vector<O>(tail.load(x + i), table));
 }
 
+// The log tables in the path's form, loaded once per loop.
+template <class O>
+struct LogTables {
+  typename O::DTable inv_c, head, tail;
+  LogTables()
+      : inv_c(O::load_dtable(kLogInvC)),
+        head(O::load_dtable(kLogCHead)),
+        tail(O::load_dtable(kLogCTail)) {}
+};
+
+// ln x for positive normal x (simd_kernel.h). `k_bias` is kLogKBias, or
+// more by the power of two that scaled a subnormal x into the normal range.
+template <class O>
+LP_SIMD_INLINE typename O::D log_core(typename O::D x, const LogTables<O>& tables, double k_bias) {
+  using D = typename O::D;
+  using I = typename O::I;
+  const I ix = O::as_int(x);
+  const I offset = O::isub(ix, O::iset1(kLogOffset));
+  const I index = O::iand(O::template srl<kLogIndexShift>(offset), O::iset1(kLogTableSize - 1));
+  const I k_field = O::template srl<52>(O::iadd(offset, O::iset1(kLogExponentBias)));
+  const D kd = O::sub(O::as_double(O::ior(k_field, O::iset1(kTwo52Bits))), O::set1(k_bias));
+  const D z = O::as_double(O::isub(ix, O::iand(offset, O::iset1(0xfff0000000000000))));
+  const D inv_c = O::dlookup(tables.inv_c, index);
+  // z/c - 1 = r + r_tail exactly: the product's rounding error is exact in a
+  // fused operation, and 1 leaves the rounded product (in [1/2, 2]) exactly.
+  const D product = O::mul(z, inv_c);
+  const D r_tail = O::fms(z, inv_c, product);
+  const D r = O::sub(product, O::set1(1.0));
+  // k·ln2_hi + head is exact (both on the grid of 2^-42), and so is the
+  // rounding error of adding r, since |r| is below the sum's first term.
+  const D w = O::fma(kd, O::set1(kLn2Hi), O::dlookup(tables.head, index));
+  const D hi = O::add(w, r);
+  const D lo = O::add(O::sub(w, hi), r);
+  D tail = O::fma(kd, O::set1(kLn2Lo), O::dlookup(tables.tail, index));
+  tail = O::add(O::add(tail, r_tail), lo);
+  // The series in pairs (Estrin's scheme): a short chain for small n.
+  const D r2 = O::mul(r, r);
+  const D r4 = O::mul(r2, r2);
+  D pair[5];
+  for (int j = 0; j < 5; ++j)
+    pair[j] = O::fma(r, O::set1(kLogPoly[2 * j + 1]), O::set1(kLogPoly[2 * j]));
+  const D low = O::fma(r2, pair[1], pair[0]);
+  const D high = O::fma(r2, pair[3], pair[2]);
+  const D p = O::fma(O::mul(r4, r4), pair[4], O::fma(r4, high, low));
+  return O::add(hi, O::fma(r2, p, tail));
+}
+
+template <class O>
+__attribute__((noinline, cold)) typename O::D log_lanes(typename O::D x) {
+  alignas(64) double lanes[O::W];
+  O::store(lanes, x);
+  for (auto& lane : lanes) lane = log_one(lane);
+  return O::load(lanes);
+}
+
+template <class O>
+LP_SIMD_INLINE typename O::D log_vector(typename O::D x, const LogTables<O>& tables) {
+  if (O::all_positive_normal(x)) [[likely]]
+    return log_core<O>(x, tables, kLogKBias);
+  return log_lanes<O>(x);
+}
+
+template <class O>
+void log_loop(const double* x, double* y, std::size_t n) {
+  const LogTables<O> tables;
+  std::size_t i = 0;
+  for (; i + O::W <= n; i += O::W) O::store(y + i, log_vector<O>(O::load(x + i), tables));
+  if (i == n) return;
+  const Partial<O> tail{n - i};
+  // The missing lanes read as 0, which has no logarithm: 1 in their place.
+  const typename O::D v = tail.load(x + i);
+  tail.store(y + i, log_vector<O>(O::select(O::gt(v, O::set1(0.0)), v, O::set1(1.0)), tables));
+}
+
+// Eight sums of lanes, added in one fixed order.
+inline double fold_lanes(const double* lanes) {
+  return ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) +
+         ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
+}
+
+// kSumLanes lanes as kSumLanes / W vectors; element i goes to lane i mod 8.
+template <class O>
+struct LaneSums {
+  static constexpr std::size_t V = kSumLanes / O::W;
+  typename O::D v[V];
+  LaneSums() {
+    for (auto& x : v) x = O::set1(0.0);
+  }
+  static std::size_t slot(std::size_t i) { return (i / O::W) % V; }
+  double fold() const {
+    alignas(64) double lanes[kSumLanes];
+    for (std::size_t j = 0; j < V; ++j) O::store(lanes + j * O::W, v[j]);
+    return fold_lanes(lanes);
+  }
+};
+
+// Runs `block(access, i)` over whole vectors and the tail.
+template <class O, class Block>
+LP_SIMD_INLINE void for_blocks(std::size_t n, Block block) {
+  std::size_t i = 0;
+  for (; i + O::W <= n; i += O::W) block(Full<O>{}, i);
+  if (i < n) block(Partial<O>{n - i}, i);
+}
+
+template <class O, bool kPressure>
+MixtureSums mixture_of(const MixtureLoop& given) {
+  using D = typename O::D;
+  const MixtureLoop m = given;
+  MixtureSums out;
+  {
+    LaneSums<O> sum;
+    for_blocks<O>(m.n, [&](auto access, std::size_t i) {
+      const std::size_t j = LaneSums<O>::slot(i);
+      sum.v[j] = O::add(sum.v[j], access.load(m.x + i));
+    });
+    out.sum = sum.fold();
+  }
+  out.mixture = out.sum > m.small_sum;
+  if (!out.mixture) return out;
+  const D sum = O::set1(out.sum), cutoff = O::set1(m.cutoff), log_cutoff = O::set1(m.log_cutoff);
+  const D neg_r = O::set1(-m.gas_constant), ln_t = O::set1(m.ln_t), ln_p = O::set1(m.ln_p);
+  const D one = O::set1(1.0), zero = O::set1(0.0);
+  const LogTables<O> tables;
+  LaneSums<O> value, t_slope, p_slope;
+  for_blocks<O>(m.n, [&](auto access, std::size_t i) {
+    const std::size_t j = LaneSums<O>::slot(i);
+    const D z = O::div(access.load(m.x + i), sum);
+    const auto keep = O::gt(z, cutoff);
+    // Fractions at the cut-off never reach the logarithm.
+    const D lambda = O::select(keep, log_vector<O>(O::select(keep, z, one), tables), log_cutoff);
+    const D a2 = access.load(m.a2 + i);
+    D t = O::fma(a2, ln_t, access.load(m.a1 + i));
+    if constexpr (kPressure) {
+      const D a3 = access.load(m.a3 + i);
+      t = O::fma(a3, ln_p, t);
+      p_slope.v[j] = O::fma(z, a3, p_slope.v[j]);
+    }
+    const D u = O::fma(neg_r, lambda, t);
+    if (m.u != nullptr) access.store(m.u + i, u);
+    value.v[j] = O::add(value.v[j], O::select(keep, O::mul(z, u), zero));
+    t_slope.v[j] = O::fma(z, a2, t_slope.v[j]);
+  });
+  out.value = value.fold();
+  out.t_slope = t_slope.fold();
+  out.p_slope = p_slope.fold();
+  return out;
+}
+
+template <class O>
+MixtureSums mixture_loop(const MixtureLoop& loop) {
+  return loop.a3 != nullptr ? mixture_of<O, true>(loop) : mixture_of<O, false>(loop);
+}
+
 // The loop's scalars, read once: the stores of the loop could otherwise alias
 // them and force reloads.
 template <class O>
@@ -168,8 +321,23 @@ void k_loop_of(const KValueLoop& given) {
     return k_loop_special<O, kDerivatives>(given, i);
 }
 
+// At most one vector: straight-line code with few registers, so that the
+// call costs little more than the one block it computes.
+template <class O, bool kDerivatives>
+void k_short(const KValueLoop& loop) {
+  const KConstants<O> kc(loop);
+  const bool done = loop.n == O::W ? k_block<O, kDerivatives, true>(Full<O>{}, loop, 0, kc)
+                                   : k_block<O, kDerivatives, true>(Partial<O>{loop.n}, loop, 0, kc);
+  if (!done) [[unlikely]]
+    k_loop_special<O, kDerivatives>(loop, 0);
+}
+
 template <class O>
 void k_loop(const KValueLoop& loop) {
+  if (loop.n <= O::W) {
+    if (loop.dk_dt != nullptr) return k_short<O, true>(loop);
+    return k_short<O, false>(loop);
+  }
   if (loop.dk_dt != nullptr) {
     k_loop_of<O, true>(loop);
   } else {

@@ -1,8 +1,17 @@
-// The portable path: plain doubles, one lane. Also the reference for the lanes
-// the vector paths hand back because they leave the normal range.
+// The portable path: plain doubles, one lane, for machines without fused
+// multiply-add. It runs the kernels with each fused operation as a product and
+// a sum (two roundings): within 2 ulp, and no library call per operation.
+// The same kernels with std::fma are the scalar reference (lp::simd::exp and
+// lp::simd::log) and take the lanes the vector paths hand back because they
+// leave the normal range, so every path with fused operations gives the same
+// bits.
 #include <bit>
 #include <cmath>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "eval/simd_kernel.h"
 
@@ -35,7 +44,8 @@ const uint64_t kExp2Table[16] = {
 
 namespace {
 
-struct Scalar {
+template <bool kFused>
+struct ScalarOps {
   static constexpr std::size_t W = 1;
   using D = double;
   using I = uint64_t;
@@ -48,18 +58,130 @@ struct Scalar {
   static D add(D a, D b) { return a + b; }
   static D sub(D a, D b) { return a - b; }
   static D mul(D a, D b) { return a * b; }
-  // Rounded once, as the vector paths' instructions; a machine without FMA
-  // gets the same bits from the library's emulation, only slower.
-  static D fma(D a, D b, D c) { return std::fma(a, b, c); }
+  // Fused: rounded once, as the vector paths' instructions (a machine without
+  // FMA gets the same bits from the C library's emulation, only slower).
+  static D fma(D a, D b, D c) {
+    if constexpr (kFused) return std::fma(a, b, c);
+    return a * b + c;
+  }
+  // a·b - c. Where the kernel uses it, c is a·b rounded and the result the
+  // rounding error, which the unfused form gets exactly from Dekker's product.
+  static D fms(D a, D b, D c) {
+    if constexpr (kFused) return std::fma(a, b, -c);
+    const double p = a * b;
+    const auto [a_hi, a_lo] = split(a);
+    const auto [b_hi, b_lo] = split(b);
+    const double error = ((a_hi * b_hi - p) + a_hi * b_lo + a_lo * b_hi) + a_lo * b_lo;
+    return (p - c) + error;
+  }
+  // Veltkamp's split into two halves of 26 bits.
+  struct Halves {
+    double hi, lo;
+  };
+  static Halves split(double v) {
+    const double t = 134217729.0 * v;  // 2^27 + 1
+    const double hi = t - (t - v);
+    return {hi, v - hi};
+  }
+  static D div(D a, D b) { return a / b; }
   static I as_int(D v) { return std::bit_cast<uint64_t>(v); }
   static D as_double(I v) { return std::bit_cast<double>(v); }
   static I iadd(I a, I b) { return a + b; }
   static I shl48(I v) { return v << 48; }
+  static I iset1(uint64_t v) { return v; }
+  static I isub(I a, I b) { return a - b; }
+  static I iand(I a, I b) { return a & b; }
+  static I ior(I a, I b) { return a | b; }
+  template <int kBits>
+  static I srl(I v) {
+    return v >> kBits;
+  }
+  using DTable = const double*;
+  static DTable load_dtable(const double* table) { return table; }
+  static D dlookup(DTable table, I i) { return table[i]; }
+  using Mask = bool;
+  static Mask gt(D a, D b) { return a > b; }
+  static D select(Mask m, D a, D b) { return m ? a : b; }
   using Table = const uint64_t*;
   static Table load_table() { return kExp2Table; }
   static I lookup(Table table, I k) { return table[k & 15]; }
   static bool all_normal(D x) { return std::fabs(x) <= kNormalLimit; }
+  static bool all_positive_normal(D x) {
+    return x >= std::numeric_limits<double>::min() && x <= std::numeric_limits<double>::max();
+  }
 };
+using Scalar = ScalarOps<true>;
+
+#if defined(__SSE2__)
+// x86-64's baseline: two lanes, the same unfused operations as ScalarOps<false>
+// in the same order, twice the work per instruction.
+struct Sse2 {
+  static constexpr std::size_t W = 2;
+  using D = __m128d;
+  using I = __m128i;
+  static D load(const double* p) { return _mm_loadu_pd(p); }
+  static void store(double* p, D v) { _mm_storeu_pd(p, v); }
+  // A partial vector has one lane; the other reads as 0 and is not written.
+  static D load_first(const double* p, std::size_t) { return _mm_load_sd(p); }
+  static void store_first(double* p, D v, std::size_t) { _mm_store_sd(p, v); }
+  static D set1(double v) { return _mm_set1_pd(v); }
+  static D add(D a, D b) { return _mm_add_pd(a, b); }
+  static D sub(D a, D b) { return _mm_sub_pd(a, b); }
+  static D mul(D a, D b) { return _mm_mul_pd(a, b); }
+  static D div(D a, D b) { return _mm_div_pd(a, b); }
+  static D fma(D a, D b, D c) { return add(mul(a, b), c); }
+  // As ScalarOps<false>::fms, lane by lane.
+  static D fms(D a, D b, D c) {
+    const D p = mul(a, b);
+    const D split = set1(134217729.0);
+    const D ta = mul(split, a), tb = mul(split, b);
+    const D a_hi = sub(ta, sub(ta, a)), b_hi = sub(tb, sub(tb, b));
+    const D a_lo = sub(a, a_hi), b_lo = sub(b, b_hi);
+    const D error =
+        add(add(add(sub(mul(a_hi, b_hi), p), mul(a_hi, b_lo)), mul(a_lo, b_hi)), mul(a_lo, b_lo));
+    return add(sub(p, c), error);
+  }
+  static I as_int(D v) { return _mm_castpd_si128(v); }
+  static D as_double(I v) { return _mm_castsi128_pd(v); }
+  static I iadd(I a, I b) { return _mm_add_epi64(a, b); }
+  static I isub(I a, I b) { return _mm_sub_epi64(a, b); }
+  static I iand(I a, I b) { return _mm_and_si128(a, b); }
+  static I ior(I a, I b) { return _mm_or_si128(a, b); }
+  static I iset1(uint64_t v) { return _mm_set1_epi64x(static_cast<long long>(v)); }
+  static I shl48(I v) { return _mm_slli_epi64(v, 48); }
+  template <int kBits>
+  static I srl(I v) {
+    return _mm_srli_epi64(v, kBits);
+  }
+  // No gather: the two indices through general registers.
+  static uint64_t lane0(I v) { return static_cast<uint64_t>(_mm_cvtsi128_si64(v)); }
+  static uint64_t lane1(I v) { return lane0(_mm_unpackhi_epi64(v, v)); }
+  using Table = const uint64_t*;
+  static Table load_table() { return kExp2Table; }
+  static I lookup(Table table, I k) {
+    return _mm_set_epi64x(static_cast<long long>(table[lane1(k) & 15]),
+                          static_cast<long long>(table[lane0(k) & 15]));
+  }
+  using DTable = const double*;
+  static DTable load_dtable(const double* table) { return table; }
+  static D dlookup(DTable table, I i) { return _mm_set_pd(table[lane1(i)], table[lane0(i)]); }
+  using Mask = D;
+  static Mask gt(D a, D b) { return _mm_cmpgt_pd(a, b); }
+  static D select(Mask m, D a, D b) { return _mm_or_pd(_mm_and_pd(m, a), _mm_andnot_pd(m, b)); }
+  static bool all_normal(D x) {
+    const D magnitude = _mm_andnot_pd(set1(-0.0), x);
+    return _mm_movemask_pd(_mm_cmple_pd(magnitude, set1(kNormalLimit))) == 3;
+  }
+  static bool all_positive_normal(D x) {
+    const D low = _mm_cmpge_pd(x, set1(std::numeric_limits<double>::min()));
+    const D high = _mm_cmple_pd(x, set1(std::numeric_limits<double>::max()));
+    return _mm_movemask_pd(_mm_and_pd(low, high)) == 3;
+  }
+};
+using Plain = Sse2;
+#else
+using Plain = ScalarOps<false>;
+#endif
 
 }  // namespace
 }  // namespace lp::simd::detail
@@ -94,8 +216,22 @@ double exp_one(double x) {
   return Scalar::all_normal(x) ? exp_core<Scalar>(x, kExp2Table) : exp_special(x);
 }
 
-void exp_loop_portable(const double* x, double* y, std::size_t n) { exp_loop<Scalar>(x, y, n); }
+double log_one(double x) {
+  const LogTables<Scalar> tables;
+  if (Scalar::all_positive_normal(x)) return log_core<Scalar>(x, tables, kLogKBias);
+  if (std::isnan(x) || x < 0.0) return std::numeric_limits<double>::quiet_NaN();
+  if (x == 0.0) return -std::numeric_limits<double>::infinity();
+  if (std::isinf(x)) return x;
+  // A subnormal: scaled by 2^52 into the normal range, k lowered to match.
+  return log_core<Scalar>(x * 0x1p52, tables, kLogKBias + 52.0);
+}
 
-void k_loop_portable(const KValueLoop& loop) { k_loop<Scalar>(loop); }
+void exp_loop_portable(const double* x, double* y, std::size_t n) { exp_loop<Plain>(x, y, n); }
+
+void log_loop_portable(const double* x, double* y, std::size_t n) { log_loop<Plain>(x, y, n); }
+
+MixtureSums mixture_loop_portable(const MixtureLoop& loop) { return mixture_loop<Plain>(loop); }
+
+void k_loop_portable(const KValueLoop& loop) { k_loop<Plain>(loop); }
 
 }  // namespace lp::simd::detail

@@ -484,6 +484,16 @@ MessageText& MessageText::append_real(double value) {
   return append(std::string_view(digits, n > 0 ? static_cast<std::size_t>(n) : 0));
 }
 
+void report_allocation_failure(std::string_view tag, int64_t code) {
+  // Fixed storage: the report of a failed allocation must not need memory.
+  MessageText text("Allocation  failure: ");
+  text.append(tag).append(". System Error Code = %d.");
+  const int32_t unit = -1;
+  const int32_t value = static_cast<int32_t>(code);
+  SuPrintByRef(&unit, text.view().data(), &value, &value, &value, &value, &value,
+               text.view().size());
+}
+
 namespace printer_testing {
 
 void reset() {

@@ -59,6 +59,10 @@ class MessageText {
   std::size_t length_ = 0;
 };
 
+// Prints "Allocation  failure: <tag>. System Error Code = <code>." as an error,
+// the house text of every failed allocation. The tag is the caller's constant.
+void report_allocation_failure(std::string_view tag, int64_t code);
+
 // The length slot that follows a "%s" or "%c" value in SuPrintByRef: the
 // length itself, carried in the pointer-sized slot as the host passes it.
 inline const void* length_arg(std::size_t length) {

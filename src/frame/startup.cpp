@@ -1,9 +1,8 @@
 // Start-up entries: the host's initialisation block, its handlers and the
 // options-handler chain.
 //
-// Module entry: on Windows the library's entry point only asks the system not
-// to report thread attach and detach. A shared object on Linux gets no such
-// notifications, so nothing runs at load or unload here.
+// Nothing here runs at load or unload: the only module entry is the DLL's
+// (dll_entry.cpp), which asks not to be told of threads.
 #include "frame/startup.h"
 
 #include <cstdint>

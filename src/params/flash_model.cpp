@@ -322,6 +322,24 @@ void store_flash_model(LocalParameterSet& set, const FlashModel& m, const FlashL
   }
 }
 
+void print_flash_model(std::string_view tag, const FlashModel& m,
+                       std::span<const PrintedCoefficient> lines) {
+  for (const PrintedCoefficient& line : lines) {
+    if (!info(line.group).per_component) {
+      print_scalar(tag, line.label, coefficient(m, line.group, 0, line.k));
+      continue;
+    }
+    if (m.size() == 0) {
+      print_vector(tag, line.label, {});
+      continue;
+    }
+    // Per-component coefficients live in one vector per k: the address of
+    // component 0's value starts that vector.
+    const double* first = &coefficient(const_cast<FlashModel&>(m), line.group, 0, line.k);
+    print_vector(tag, line.label, {first, m.size()});
+  }
+}
+
 void measure_flash_model(const FlashModel& stored, FlashModel& fresh,
                          std::span<const MeasuredGroup> groups, PhaseSet present,
                          std::optional<double> relaxation, ChangeMeasure& measure) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "params/procedure_frame.h"
@@ -135,6 +136,16 @@ struct FlashLayout {
 std::vector<ComponentShape> flash_component_shapes(const FlashLayout& layout, int64_t n);
 FlashModel load_flash_model(const LocalParameterSet& set, const FlashLayout& layout, int64_t n);
 void store_flash_model(LocalParameterSet& set, const FlashModel& m, const FlashLayout& layout);
+
+// One line of a procedure's coefficient print-out: coefficient k (from 1) of a
+// group under its label, one value per component or one for the phase.
+struct PrintedCoefficient {
+  std::string_view label;
+  Group group;
+  int k = 1;
+};
+void print_flash_model(std::string_view tag, const FlashModel& m,
+                       std::span<const PrintedCoefficient> lines);
 
 // One step of a procedure's change measure: the group is compared only when
 // every phase in `needs` is present. Groups marked `with_previous` are walked

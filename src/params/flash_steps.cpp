@@ -29,6 +29,15 @@ void InitialisationMark::release(std::span<double> w) const {
   if (latest_) w[0] = 0.0;
 }
 
+PhaseSet phases_present(double liquid1, double liquid2, double water, double vapour) {
+  PhaseSet present = 0;
+  if (liquid1 > kPhaseAbsent) present |= kLiquid1;
+  if (liquid2 > kPhaseAbsent) present |= kLiquid2;
+  if (water > kPhaseAbsent) present |= kFreeWater;
+  if (vapour > kPhaseAbsent) present |= kVapour;
+  return present;
+}
+
 bool component_count_ok(std::string_view model, int64_t nx, int64_t* status) {
   if (nx < 1) {
     *status = 4;

@@ -47,6 +47,29 @@ class InitialisationMark {
 // STATUS 4.
 bool component_count_ok(std::string_view model, int64_t nx, int64_t* status);
 
+// The phases whose fractions are above 1e-5 (0 for a phase the procedure
+// does not have).
+PhaseSet phases_present(double liquid1, double liquid2, double water, double vapour);
+
+// One call of a flash procedure after the shim: an update needs the set the
+// call site was given and touches nothing when W names none (`set_at` is the
+// index of the set number in W); `fit(initialising, set)` does the work; an
+// initialising call clears the mark W(1) at the end, whatever happened.
+template <class Fit>
+void run_flash_call(std::string_view tag, const FlashLayout& layout, InitialisationMark& mark,
+                    std::span<double> w, std::size_t set_at, int64_t icall, std::size_t n,
+                    int64_t& status, Fit fit) {
+  LocalParameterSet* set = nullptr;
+  if (icall != 1) {
+    const auto shapes = flash_component_shapes(layout, static_cast<int64_t>(n));
+    set = find_set_to_refit(tag, shapes, w[set_at], status);
+    if (set == nullptr) return;
+  }
+  const bool initialising = mark.test(w);
+  fit(initialising, set);
+  if (initialising) w[0] = 0.0;
+}
+
 // A stream whose component list is shorter than n hands over words that name
 // no component, and the sampler would index the host's tables with them.
 bool components_known(std::string_view model, std::span<const int64_t> numbers, int64_t& status);

@@ -32,6 +32,12 @@ constexpr Component kAllocation[] = {Component::AKVL, Component::AHL, Component:
 constexpr Group kGroups[] = {Group::Akvl1, Group::Ahl1, Group::Avl1,
                              Group::Amw,   Group::Ahv,  Group::Avv};
 constexpr FlashLayout kLayout{kAllocation, kGroups};
+constexpr PrintedCoefficient kPrinted[] = {
+    {"AHL(,1)", Group::Ahl1, 1},   {"AHL(,2)", Group::Ahl1, 2},   {"AHV(,1)", Group::Ahv, 1},
+    {"AHV(,2)", Group::Ahv, 2},    {"AHV(,3)", Group::Ahv, 3},    {"AVL(1)", Group::Avl1, 1},
+    {"AVL(2)", Group::Avl1, 2},    {"AVV(1)", Group::Avv, 1},     {"AVV(2)", Group::Avv, 2},
+    {"AVV(3)", Group::Avv, 3},     {"AKVL(,1)", Group::Akvl1, 1}, {"AKVL(,2)", Group::Akvl1, 2},
+    {"AKVL(,3)", Group::Akvl1, 3}, {"Molar weights", Group::Amw}};
 constexpr MeasuredGroup kMeasured[] = {{Group::Avl1, kLiquid1},
                                        {Group::Avv, kVapour},
                                        {Group::Ahv, kVapour},
@@ -61,31 +67,6 @@ int64_t relaxation_option() {
 }
 
 bool failed(int64_t status) { return status == 4; }
-
-PhaseSet phases_present(double lf) {
-  PhaseSet present = 0;
-  if (lf > kPhaseAbsent) present |= kLiquid1;
-  if (1.0 - lf > kPhaseAbsent) present |= kVapour;
-  return present;
-}
-
-void print_coefficients(const FlashModel& m) {
-  const LiquidCoefficients& l = m.liquid[0];
-  print_vector(kModel, "AHL(,1)", l.h_a);
-  print_vector(kModel, "AHL(,2)", l.h_b);
-  print_vector(kModel, "AHV(,1)", m.vapour.h_a);
-  print_vector(kModel, "AHV(,2)", m.vapour.h_b);
-  print_vector(kModel, "AHV(,3)", m.vapour.h_c);
-  print_scalar(kModel, "AVL(1)", l.v_a);
-  print_scalar(kModel, "AVL(2)", l.v_b);
-  print_scalar(kModel, "AVV(1)", m.vapour.v_a);
-  print_scalar(kModel, "AVV(2)", m.vapour.v_b);
-  print_scalar(kModel, "AVV(3)", m.vapour.v_c);
-  print_vector(kModel, "AKVL(,1)", l.k_a);
-  print_vector(kModel, "AKVL(,2)", l.k_b);
-  print_vector(kModel, "AKVL(,3)", l.k_c);
-  print_vector(kModel, "Molar weights", m.mw);
-}
 
 void print_results(const Gpl2pfCall& c) {
   const std::string tag = std::string(kModel) + "/gpl2pf";
@@ -171,7 +152,7 @@ void fit(Gpl2pfCall& c, bool initialising, LocalParameterSet* set) {
                           c.status)) {
     return;
   }
-  if (GPIOUT > 1) print_coefficients(model);
+  if (GPIOUT > 1) print_flash_model(kModel, model, kPrinted);
 
   r.k.assign(size, 0.0);
   flash_k_values(model, 0, t_k, p, r.k);
@@ -193,7 +174,7 @@ void fit(Gpl2pfCall& c, bool initialising, LocalParameterSet* set) {
   r.rho_liquid = liquid_mass_density(model, 0, c.t);
   r.rho_vapour = vapour_molar_density(model, c.t, t_k, p);
 
-  const PhaseSet present = phases_present(c.lf);
+  const PhaseSet present = phases_present(c.lf, 0.0, 0.0, 1.0 - c.lf);
   const double d = c.icall != 1 && relaxing ? advance_relaxation(c.w, c.t) : 0.0;
   const FlashCommit commit_step{kModel, kLayout, kMeasured, present, d};
   if (!store_flash_call(commit_step, c.icall, set, model, c.w[1], c.set_number, c.status)) return;
@@ -204,24 +185,15 @@ void fit(Gpl2pfCall& c, bool initialising, LocalParameterSet* set) {
 }  // namespace
 
 void run_gpl2pf(Gpl2pfCall& call) {
-  // An update needs the set this call site was given; nothing is touched
-  // when W(2) names none.
-  LocalParameterSet* set = nullptr;
-  if (call.icall != 1) {
-    const auto shapes = flash_component_shapes(kLayout, static_cast<int64_t>(call.x.size()));
-    set = find_set_to_refit(kModel, shapes, call.w[1], call.status);
-    if (set == nullptr) return;
-  }
-  const bool initialising = state.mark.test(call.w);
-  fit(call, initialising, set);
-  if (initialising) call.w[0] = 0.0;
+  run_flash_call(kModel, kLayout, state.mark, call.w, 1, call.icall, call.x.size(), call.status,
+                 [&](bool initialising, LocalParameterSet* set) { fit(call, initialising, set); });
 }
 
 void release_gpl2pf(std::span<double> w) { state.mark.release(w); }
 
 void measure_gpl2pf(const FlashModel& stored, FlashModel& fresh, double lf, double d,
                     ChangeMeasure& measure) {
-  measure_flash_model(stored, fresh, kMeasured, phases_present(lf), d, measure);
+  measure_flash_model(stored, fresh, kMeasured, phases_present(lf, 0.0, 0.0, 1.0 - lf), d, measure);
 }
 
 }  // namespace lp

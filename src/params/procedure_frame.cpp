@@ -102,16 +102,6 @@ bool accept_parameter_call(std::string_view model, int64_t* status,
   return state_usable(model, status, *t, *p);
 }
 
-void report_allocation_failure(std::string_view tag, int64_t code) {
-  MessageText text("Allocation  failure: ");
-  // The tag is the library's own and holds no "%".
-  text.append(tag).append(". System Error Code = %d.");
-  const int32_t unit = -1;
-  const int32_t value = static_cast<int32_t>(code);
-  SuPrintByRef(&unit, text.view().data(), &value, &value, &value, &value, &value,
-               text.view().size());
-}
-
 void report_error(std::string_view model, std::string_view what) {
   MessageText text(model);
   text.append("-F-").append(what);

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frame/message.h"  // report_allocation_failure
 #include "localprops/host_services.h"
 #include "store/parameter_set.h"
 
@@ -92,9 +93,6 @@ void guarded_parameter_call(std::string_view model, int64_t* status, Body&& body
     refuse_call(model, status, "Unexpected failure");
   }
 }
-
-// Prints "Allocation  failure: <tag>. System Error Code = <code>." as an error.
-void report_allocation_failure(std::string_view tag, int64_t code);
 
 // The host's ICALL = 1 creation failed or the call site's W names no set:
 // prints "<model>-F-<what>" as an error.

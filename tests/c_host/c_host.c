@@ -63,8 +63,31 @@ static void start_up(void) {
   check(QDInitialize(three_words) == 1, "a later block replaces the earlier one");
 }
 
+/* The workspace allocator as a host calls it: 23 vectors of N reals, one
+ * after another in the work array, and the block released again. */
+static void workspace(void) {
+  int64_t n = 10, mode = 1;
+  int64_t i[23];
+  int k;
+  int spread = 1;
+  memset(i, 0, sizeof i);
+  GPLAWS(&n, &i[0], &i[1], &i[2], &i[3], &i[4], &i[5], &i[6], &i[7], &i[8], &i[9], &i[10], &i[11],
+         &i[12], &i[13], &i[14], &i[15], &i[16], &i[17], &i[18], &i[19], &i[20], &i[21], &i[22],
+         &mode);
+  check(i[0] > 0, "GPLAWS mode 1 hands out a block");
+  for (k = 1; k < 23; ++k) spread = spread && i[k] == i[k - 1] + n;
+  check(spread, "GPLAWS vectors follow one another N reals apart");
+  for (k = 0; k < 23 * 10; ++k) DMS_PLEX[i[0] - 1 + k] = 1.0;
+  mode = 2;
+  GPLAWS(&n, &i[0], &i[1], &i[2], &i[3], &i[4], &i[5], &i[6], &i[7], &i[8], &i[9], &i[10], &i[11],
+         &i[12], &i[13], &i[14], &i[15], &i[16], &i[17], &i[18], &i[19], &i[20], &i[21], &i[22],
+         &mode);
+  check(i[22] == i[0] + 22 * n, "GPLAWS mode 2 spreads from the I1 passed in");
+}
+
 int main(void) {
   start_up();
+  workspace();
   printf("c_host: %d passed, %d failed\n", passed, failed);
   return failed == 0 ? 0 : 1;
 }

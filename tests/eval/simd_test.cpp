@@ -1,6 +1,9 @@
-// The library's exponential: within a few ulp of std::exp over the whole
-// range, the same bits from every path the machine can run, the special
-// values; and the K-value loop identical across paths and lengths.
+// The library's exponential and logarithm: within a few ulp of std::exp and
+// std::log over the whole range on every path the machine can run, the same
+// bits from every path with fused multiply-add (the portable path, for
+// machines without it, rounds each product and sum apart and is held to the
+// accuracy bounds instead), the special values; the K-value and mixture
+// entropy loops identical across the fused paths and lengths.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -8,6 +11,8 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "eval/k_values.h"
@@ -29,6 +34,39 @@ std::vector<Path> available_paths() {
   for (Path p : {Path::portable, Path::avx2, Path::avx512})
     if (lp::simd::path_available(p)) paths.push_back(p);
   return paths;
+}
+
+std::vector<Path> fused_paths() {
+  std::vector<Path> paths;
+  for (Path p : available_paths())
+    if (lp::simd::path_fused(p)) paths.push_back(p);
+  return paths;
+}
+
+// Within `ulps` of each other (same sign).
+::testing::AssertionResult within_ulps(double got, double want, int64_t ulps) {
+  if (std::signbit(got) != std::signbit(want))
+    return ::testing::AssertionFailure() << got << " and " << want << " differ in sign";
+  const int64_t d = ulp_distance(std::fabs(got), std::fabs(want));
+  if (d <= ulps) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << got << " is " << d << " ulp from " << want;
+}
+
+// Arrays equal to the bit on a fused path; on the portable one within 2e-14
+// relative: its exponent a + b/T + c·P is rounded apart, which moves K by
+// about |exponent| ulp.
+void expect_path_agrees(Path path, const std::vector<double>& got,
+                        const std::vector<double>& reference) {
+  ASSERT_EQ(got.size(), reference.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    if (lp::simd::path_fused(path)) {
+      ASSERT_EQ(std::bit_cast<uint64_t>(got[i]), std::bit_cast<uint64_t>(reference[i]))
+          << lp::simd::path_name(path) << " element " << i;
+    } else {
+      ASSERT_NEAR(got[i], reference[i], 2e-14 * std::fabs(reference[i]))
+          << "portable element " << i;
+    }
+  }
 }
 
 class Simd : public ::testing::Test {
@@ -68,25 +106,31 @@ TEST_F(Simd, EveryPathStaysWithinTwoUlpOfStdExp) {
   }
 }
 
-TEST_F(Simd, EveryPathGivesTheSameBits) {
-  const auto x = wide_arguments();
+// The array function on every fused path, at every length up to a few vectors
+// (so that tails are covered) and over all of x, gives the scalar function's
+// bits.
+void expect_the_same_bits_on_every_path(const std::vector<double>& x, double (*scalar)(double),
+                                        void (*array)(std::span<const double>, std::span<double>)) {
   std::vector<double> reference(x.size());
-  for (std::size_t i = 0; i < x.size(); ++i) reference[i] = lp::simd::exp(x[i]);
-  for (Path path : available_paths()) {
+  for (std::size_t i = 0; i < x.size(); ++i) reference[i] = scalar(x[i]);
+  for (Path path : fused_paths()) {
     ASSERT_TRUE(lp::simd::select_path(path));
-    // Every length up to a few vectors, so that tails are covered.
     for (std::size_t n = 1; n <= 33; ++n) {
       std::vector<double> y(n);
-      lp::simd::exp_array({x.data() + 1000, n}, y);
+      array({x.data() + 1000, n}, y);
       for (std::size_t i = 0; i < n; ++i)
         ASSERT_EQ(std::bit_cast<uint64_t>(y[i]), std::bit_cast<uint64_t>(reference[1000 + i]));
     }
     std::vector<double> y(x.size());
-    lp::simd::exp_array(x, y);
+    array(x, y);
     for (std::size_t i = 0; i < x.size(); ++i)
       ASSERT_EQ(std::bit_cast<uint64_t>(y[i]), std::bit_cast<uint64_t>(reference[i]))
           << lp::simd::path_name(path) << " x=" << x[i];
   }
+}
+
+TEST_F(Simd, EveryFusedPathGivesTheSameBits) {
+  expect_the_same_bits_on_every_path(wide_arguments(), lp::simd::exp, lp::simd::exp_array);
 }
 
 TEST_F(Simd, SpecialValues) {
@@ -98,7 +142,7 @@ TEST_F(Simd, SpecialValues) {
     const std::vector<double> x = {1.0, -1000.0, 1000.0, nan, inf, -inf, 709.8, -746.0, 0.0};
     std::vector<double> y(x.size());
     lp::simd::exp_array(x, y);
-    EXPECT_EQ(y[0], std::exp(1.0));
+    EXPECT_TRUE(within_ulps(y[0], std::exp(1.0), lp::simd::path_fused(path) ? 0 : 2));
     EXPECT_EQ(y[1], 0.0);
     EXPECT_EQ(y[2], inf);
     EXPECT_TRUE(std::isnan(y[3]));
@@ -111,7 +155,7 @@ TEST_F(Simd, SpecialValues) {
   EXPECT_EQ(lp::simd::exp(-745.1332191019411), std::exp(-745.1332191019411));  // smallest subnormal
 }
 
-TEST_F(Simd, KValueLoopIsTheSameOnEveryPath) {
+TEST_F(Simd, KValueLoopIsTheSameOnEveryFusedPath) {
   std::mt19937_64 rng(11);
   std::uniform_real_distribution<double> ua(-2, 14), ub(-5000, 500), uc(-0.01, 0.01);
   const std::size_t n = 37;
@@ -123,7 +167,10 @@ TEST_F(Simd, KValueLoopIsTheSameOnEveryPath) {
   }
   b[5] = -1e6;  // an exponent far below the normal range in one lane
   std::vector<double> k0, dt0, dp0;
-  for (Path path : available_paths()) {
+  // Fused paths first: the reference is theirs.
+  std::vector<Path> paths = fused_paths();
+  if (lp::simd::path_available(Path::portable)) paths.push_back(Path::portable);
+  for (Path path : paths) {
     ASSERT_TRUE(lp::simd::select_path(path));
     for (std::size_t len : {std::size_t{1}, std::size_t{7}, std::size_t{9}, n}) {
       std::vector<double> k(len), dt(len), dp(len), kv(len);
@@ -138,9 +185,9 @@ TEST_F(Simd, KValueLoopIsTheSameOnEveryPath) {
         dt0 = dt;
         dp0 = dp;
       }
-      EXPECT_EQ(k, k0) << lp::simd::path_name(path);
-      EXPECT_EQ(dt, dt0) << lp::simd::path_name(path);
-      EXPECT_EQ(dp, dp0) << lp::simd::path_name(path);
+      expect_path_agrees(path, k, k0);
+      expect_path_agrees(path, dt, dt0);
+      expect_path_agrees(path, dp, dp0);
     }
   }
   EXPECT_EQ(k0[5], 0.0);
@@ -160,7 +207,8 @@ TEST_F(Simd, KValueLoopResumesAtAnOutOfRangeLaneAnywhere) {
     c[i] = uc(rng);
   }
   std::vector<double> k_plain(n), dt_plain(n), dp_plain(n);
-  ASSERT_TRUE(lp::simd::select_path(Path::portable));
+  const std::vector<Path> fused = fused_paths();
+  ASSERT_TRUE(lp::simd::select_path(fused.empty() ? Path::portable : fused.front()));
   lp::k_values_with_derivatives(a, b, c, 301.7, 4.2, k_plain, dt_plain, dp_plain);
   struct Special {
     double a, b, k;
@@ -178,17 +226,156 @@ TEST_F(Simd, KValueLoopResumesAtAnOutOfRangeLaneAnywhere) {
         std::vector<double> k(n), dt(n), dp(n);
         lp::k_values_with_derivatives(aj, bj, c, 301.7, 4.2, k, dt, dp);
         EXPECT_EQ(k[j], special.k) << lp::simd::path_name(path) << " lane " << j;
-        for (std::size_t i = 0; i < n; ++i) {
-          if (i == j) continue;
-          ASSERT_EQ(k[i], k_plain[i]) << lp::simd::path_name(path) << " lane " << j << "/" << i;
-          ASSERT_EQ(dt[i], dt_plain[i]) << lp::simd::path_name(path) << " lane " << j << "/" << i;
-          ASSERT_EQ(dp[i], dp_plain[i]) << lp::simd::path_name(path) << " lane " << j << "/" << i;
-        }
+        std::vector<double> others = k, others_dt = dt, others_dp = dp;
+        others[j] = k_plain[j];
+        others_dt[j] = dt_plain[j];
+        others_dp[j] = dp_plain[j];
+        expect_path_agrees(path, others, k_plain);
+        expect_path_agrees(path, others_dt, dt_plain);
+        expect_path_agrees(path, others_dp, dp_plain);
         if (k0.empty()) k0 = k;
         EXPECT_EQ(std::bit_cast<uint64_t>(k[j]), std::bit_cast<uint64_t>(k0[j]));
       }
     }
   }
+}
+
+// Positive arguments: what the entropy models take the logarithm of (mole
+// fractions down to 1e-20, pressures in bar from the floor 1e-10, absolute
+// temperatures), a dense band around 1, and the whole normal and subnormal
+// range.
+std::vector<double> log_arguments() {
+  std::mt19937_64 rng(19);
+  std::vector<double> x;
+  std::uniform_real_distribution<double> decades(-20.0, 4.0), wide(-1074.0, 1024.0),
+      near_one(-0.02, 0.02), temperature(1.0, 3000.0);
+  for (int i = 0; i < 200000; ++i) x.push_back(std::pow(10.0, decades(rng)));
+  for (int i = 0; i < 100000; ++i) x.push_back(1.0 + near_one(rng));
+  for (int i = 0; i < 50000; ++i) x.push_back(temperature(rng));
+  for (int i = 0; i < 50000; ++i) x.push_back(std::exp2(wide(rng)));
+  // Both sides of 1 and of every interval edge near it, and powers of two.
+  for (int j = -300; j <= 300; ++j) x.push_back(std::nextafter(1.0, 2.0) + j * 0x1p-52);
+  for (int j = -40; j <= 40; ++j) x.push_back(1.0 + j * 0x1p-8);
+  for (int e = -1074; e <= 1023; ++e) x.push_back(std::ldexp(1.0, e));
+  x.push_back(std::numeric_limits<double>::max());
+  x.push_back(std::numeric_limits<double>::min());
+  x.push_back(std::numeric_limits<double>::denorm_min());
+  return x;
+}
+
+TEST_F(Simd, LogStaysWithinOneUlpOfStdLogOnFusedPathsAndTwoOnThePortableOne) {
+  const auto x = log_arguments();
+  for (Path path : available_paths()) {
+    ASSERT_TRUE(lp::simd::select_path(path));
+    const int64_t bound = lp::simd::path_fused(path) ? 1 : 2;
+    std::vector<double> y(x.size());
+    lp::simd::log_array(x, y);
+    int64_t worst = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      const double want = std::log(x[i]);
+      // Compared as magnitudes: ln x changes sign at 1.
+      ASSERT_EQ(std::signbit(y[i]), std::signbit(want))
+          << lp::simd::path_name(path) << " x=" << x[i];
+      const int64_t d = ulp_distance(std::fabs(y[i]), std::fabs(want));
+      if (d > worst) worst = d;
+      ASSERT_LE(d, bound) << lp::simd::path_name(path) << " x=" << x[i];
+    }
+    RecordProperty(std::string("worst_log_ulp_") + lp::simd::path_name(path),
+                   std::to_string(worst));
+  }
+}
+
+TEST_F(Simd, LogOnEveryFusedPathGivesTheSameBits) {
+  expect_the_same_bits_on_every_path(log_arguments(), lp::simd::log, lp::simd::log_array);
+}
+
+TEST_F(Simd, LogSpecialValues) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (Path path : available_paths()) {
+    ASSERT_TRUE(lp::simd::select_path(path));
+    const std::vector<double> x = {1.0, 0.0, -0.0, -1.0, nan, inf, -inf, 0x1p-1074, 2.0};
+    std::vector<double> y(x.size());
+    lp::simd::log_array(x, y);
+    EXPECT_EQ(y[0], 0.0);
+    EXPECT_EQ(y[1], -inf);
+    EXPECT_EQ(y[2], -inf);
+    EXPECT_TRUE(std::isnan(y[3]));
+    EXPECT_TRUE(std::isnan(y[4]));
+    EXPECT_EQ(y[5], inf);
+    EXPECT_TRUE(std::isnan(y[6]));
+    EXPECT_TRUE(within_ulps(y[7], std::log(0x1p-1074), lp::simd::path_fused(path) ? 0 : 2));
+    EXPECT_TRUE(within_ulps(y[8], std::log(2.0), lp::simd::path_fused(path) ? 0 : 2));
+  }
+}
+
+// The mixture loop against the formula summed in long double on every path,
+// and the same bits on every fused path, for lengths around the vector widths and with zero,
+// negative and vanishing amounts among the others.
+TEST_F(Simd, MixtureLoopMatchesTheFormulaOnEveryPath) {
+  std::mt19937_64 rng(23);
+  std::uniform_real_distribution<double> ux(0.0, 1.0), ua(-100.0, 100.0);
+  const double ln_t = std::log(350.0), ln_p = std::log(2.5), r = 8.31433;
+  for (std::size_t n :
+       {std::size_t{1}, std::size_t{3}, std::size_t{8}, std::size_t{13}, std::size_t{37}}) {
+    std::vector<double> x(n), a1(n), a2(n), a3(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      x[i] = ux(rng);
+      a1[i] = ua(rng);
+      a2[i] = ua(rng) / 10;
+      a3[i] = ua(rng) / 50;
+    }
+    if (n > 3) {
+      x[1] = 0.0;
+      x[2] = 1e-30;
+    }
+    for (const double* a3p : {static_cast<const double*>(nullptr), std::as_const(a3).data()}) {
+      long double sum = 0, value = 0, ts = 0, ps = 0;
+      for (double v : x) sum += v;
+      std::vector<long double> u(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        const long double z = x[i] / sum;
+        const long double lambda = z > 1e-20L ? std::log(z) : -46.05170186L;
+        u[i] = a1[i] + a2[i] * ln_t + (a3p ? a3[i] * ln_p : 0.0) - r * lambda;
+        if (z > 1e-20L) value += z * u[i];
+        ts += z * a2[i];
+        ps += a3p ? z * a3[i] : 0.0;
+      }
+      std::vector<double> u0;
+      lp::simd::MixtureSums m0;
+      for (Path path : available_paths()) {
+        ASSERT_TRUE(lp::simd::select_path(path));
+        std::vector<double> got_u(n);
+        const lp::simd::MixtureSums m =
+            lp::simd::mixture_entropy({x.data(), a1.data(), a2.data(), a3p, ln_t, ln_p, 1e-15, r,
+                                       1e-20, -46.05170186, got_u.data(), n});
+        ASSERT_TRUE(m.mixture);
+        EXPECT_NEAR(m.sum, static_cast<double>(sum), 1e-15 * n);
+        EXPECT_NEAR(m.value, static_cast<double>(value), 1e-12 * (1 + std::fabs(m.value)));
+        EXPECT_NEAR(m.t_slope, static_cast<double>(ts), 1e-13 * 100);
+        EXPECT_NEAR(m.p_slope, static_cast<double>(ps), 1e-13 * 100);
+        for (std::size_t i = 0; i < n; ++i)
+          EXPECT_NEAR(got_u[i], static_cast<double>(u[i]), 1e-12 * (1 + std::fabs(got_u[i])));
+        if (!lp::simd::path_fused(path)) continue;
+        if (u0.empty()) {
+          u0 = got_u;
+          m0 = m;
+        }
+        EXPECT_EQ(got_u, u0) << lp::simd::path_name(path);
+        EXPECT_EQ(std::bit_cast<uint64_t>(m.value), std::bit_cast<uint64_t>(m0.value));
+        EXPECT_EQ(std::bit_cast<uint64_t>(m.t_slope), std::bit_cast<uint64_t>(m0.t_slope));
+        EXPECT_EQ(std::bit_cast<uint64_t>(m.p_slope), std::bit_cast<uint64_t>(m0.p_slope));
+      }
+    }
+  }
+  // Amounts summing to the cut-off or less: only the sum.
+  const std::vector<double> tiny = {1e-16, 0.0};
+  const lp::simd::MixtureSums m =
+      lp::simd::mixture_entropy({tiny.data(), tiny.data(), tiny.data(), nullptr, 0, 0, 1e-15, 8.3,
+                                 1e-20, -46.0, nullptr, tiny.size()});
+  EXPECT_FALSE(m.mixture);
+  EXPECT_EQ(m.sum, 1e-16);
+  EXPECT_EQ(m.value, 0.0);
 }
 
 // Written into K-value rows of a derivative array: the same values as the

@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
   failures += demo::run_startup() != 0;
   failures += demo::run_single_phase() != 0;
   failures += demo::run_typical_road(svg_path) != 0;
+  failures += demo::run_free_water() != 0;
   if (failures != 0) {
     std::printf("lpdemo: %d stage(s) failed\n", failures);
     return 1;
