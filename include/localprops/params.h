@@ -7,6 +7,9 @@
  * the host's tolerances).  ICALL: 1 create a set, 2 release all sets, any
  * other value refit the set named by W(2).  STATUS 4 means the call failed.
  * T and P are on the host's scale; every argument is passed by reference.
+ * A missing argument, a temperature that is not finite or at or below
+ * absolute zero, or a pressure that is not finite is refused (STATUS 4 and a
+ * message naming the value) before anything is sampled or stored.
  */
 #ifndef LOCALPROPS_PARAMS_H
 #define LOCALPROPS_PARAMS_H
@@ -44,7 +47,10 @@ void GPLWSP(const double* t, const double* p, double* setno, int64_t* status, co
  * elsewhere, when *mapped; a plain copy of n values otherwise.
  * SACHMBPX: reduces x and the component numbers to the components the
  * rigorous routines take; *mapped tells whether any was left out.  xr,
- * componentsr and pos need room for n entries. */
+ * componentsr and pos need room for n entries.
+ * Neither has a STATUS: a missing argument, a negative count, or (SACHMBPX) a
+ * component number outside the flowsheet prints "<name>-F-..." and writes
+ * nothing. */
 void SACHMVRY(const int32_t* mapped, const int64_t* n, const int64_t* m, const int64_t* pos,
               const double* reduced, double* full);
 void SACHMBPX(const int64_t* n, const double* x, const int64_t* components, int64_t* record,

@@ -25,9 +25,18 @@ LP_EXPORT void GPL2PW(const double* t, double* p, double* x, const int64_t* nx, 
                       double* setno, int64_t* status, const int64_t* stream, double* w,
                       const void* /*unused*/, const int64_t* icall) {
   lp::guarded_flash_call(lp::kFlash2wModel, status, [&] {
+    if (!lp::arguments_present(lp::kFlash2wModel, status, {icall, w})) return;
     std::span<double> history(w, kHistoryLength);
     if (*icall == 2) {
       lp::release_gpl2pw(history);
+      return;
+    }
+    if (!lp::accept_parameter_call(
+            lp::kFlash2wModel, status,
+            {x,          nx,          y,         ny,        lf1,        fw,        k1,
+             kw,         h_liquid,    h_water,   h_vapour,  rho_liquid, rho_water, rhom_liquid,
+             rhom_water, rhom_vapour, mw_liquid, mw_vapour, setno,      stream},
+            t, p)) {
       return;
     }
     if (!lp::component_count_ok(lp::kFlash2wModel, *nx, status)) return;
@@ -50,9 +59,16 @@ LP_EXPORT void GPLLWE(const double* t, const double* p, const double* x, const i
                       const int64_t* stream, double* w, const void* /*unused*/,
                       const int64_t* icall) {
   lp::guarded_flash_call(lp::kLweModel, status, [&] {
+    if (!lp::arguments_present(lp::kLweModel, status, {icall, w})) return;
     std::span<double> history(w, kHistoryLength);
     if (*icall == 2) {
       lp::release_gpllwe(history);
+      return;
+    }
+    if (!lp::accept_parameter_call(lp::kLweModel, status,
+                                   {x, nx, lf1, fw, klw, h_liquid, h_water, rho_liquid, rho_water,
+                                    rhom_liquid, rhom_water, mw_liquid, setno, stream},
+                                   t, p)) {
       return;
     }
     if (!lp::component_count_ok(lp::kLweModel, *nx, status)) return;

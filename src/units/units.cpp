@@ -1,6 +1,7 @@
 #include "units/units.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -32,19 +33,24 @@ void report_flag_error(std::string_view name, int32_t unit_set, int32_t directio
   constexpr std::string_view kWhat = "-F-invalid UOM conversion flag or direction flag.";
   constexpr std::string_view kFlags = "         IUOM flag= %d, IDRCT flag= %d \\n";
   constexpr std::size_t kLength = 255;
-  std::string text;
-  text.reserve(kLength);
+  // Fixed storage: this is a failure path, and it must not need memory.
+  std::array<char, kLength> text;
+  text.fill(' ');
+  std::size_t n = 0;
   // The name is the caller's (GPCERR's NAME) and becomes part of the format:
   // a "%" in it would read values that are not there, so it is doubled, and a
   // C caller's terminating NUL ends the name rather than the whole message.
   // A pair is never split by the cut to kLength.
   for (const char c : name.substr(0, name.find('\0'))) {
     const std::size_t size = c == '%' ? 2 : 1;
-    if (text.size() + size > kLength) break;
-    text.append(size, c);
+    if (n + size > kLength) break;
+    for (std::size_t i = 0; i < size; ++i) text[n++] = c;
   }
-  text.append(kWhat).append(kFlags);
-  text.resize(kLength, ' ');
+  for (const std::string_view part : {kWhat, kFlags}) {
+    const std::size_t kept = std::min(part.size(), kLength - n);
+    std::copy_n(part.data(), kept, text.data() + n);
+    n += kept;
+  }
   const int32_t unit = -1;
   SuPrintByRef(&unit, text.data(), &unit_set, &direction, &unit_set, &unit_set, &unit_set, kLength);
 }

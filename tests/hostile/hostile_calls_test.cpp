@@ -63,6 +63,8 @@ void set_valid(Kind kind, Slot& slot, const Context& c) {
       return fill<double>(slot, {30.0});
     case Kind::value:
       return fill<double>(slot, {1.5});
+    case Kind::phase_fraction:
+      return fill<double>(slot, {0.4});
     case Kind::fractions:
     case Kind::composition:
       return fill<double>(slot, {0.2, 0.3, 0.5});
@@ -72,6 +74,7 @@ void set_valid(Kind kind, Slot& slot, const Context& c) {
       return fill_all<double>(slot, kOutputBefore);
     case Kind::count:
     case Kind::extent:
+    case Kind::vapour_count:
     case Kind::shown_count:
       return fill<int64_t>(slot, {kComponents});
     case Kind::set_number:
@@ -142,6 +145,7 @@ std::vector<Hostile> hostile_values(Kind kind) {
                                            {"-inf", first(-kInf), Expect::survives}};
   switch (kind) {
     case Kind::real:
+    case Kind::phase_fraction:
     case Kind::fractions: {
       auto values = non_finite;
       values.push_back(missing);
@@ -181,6 +185,11 @@ std::vector<Hostile> hostile_values(Kind kind) {
       return {{"zero", first<int64_t>(0), Expect::survives},
               {"-1", first<int64_t>(-1), Expect::refused},
               {"INT64_MIN", first(kMin), Expect::refused},
+              missing};
+    case Kind::vapour_count:
+      return {{"zero", first<int64_t>(0), Expect::survives},
+              {"-1", first<int64_t>(-1), Expect::survives},
+              {"INT64_MIN", first(kMin), Expect::survives},
               missing};
     case Kind::set_number:
       return {{"0", first(0.0), Expect::refused},

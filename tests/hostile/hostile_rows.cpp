@@ -195,6 +195,32 @@ std::vector<Export> parameter_rows() {
                 a.at<D>(13), a.at<D>(14), a.at<I>(15), a.at<D>(16), a.at<I>(17), a.at<I>(18),
                 a.at<D>(19), a.at<void>(20), a.at<I>(21));
        }});
+  rows.push_back({"GPL2PW",
+                  {K::temperature,  K::pressure,       K::composition,    K::count,  K::composition,
+                   K::vapour_count, K::phase_fraction, K::phase_fraction, K::output, K::reserved,
+                   K::output,       K::output,         K::output,         K::output, K::output,
+                   K::output,       K::output,         K::output,         K::output, K::output,
+                   K::output,       K::setno_out,      K::status,         K::stream, K::history,
+                   K::reserved,     K::param_icall},
+                  [](const Args& a) {
+                    GPL2PW(a.at<D>(0), a.at<D>(1), a.at<D>(2), a.at<I>(3), a.at<D>(4), a.at<I>(5),
+                           a.at<D>(6), a.at<D>(7), a.at<D>(8), a.at<void>(9), a.at<D>(10),
+                           a.at<D>(11), a.at<D>(12), a.at<D>(13), a.at<D>(14), a.at<D>(15),
+                           a.at<D>(16), a.at<D>(17), a.at<D>(18), a.at<D>(19), a.at<D>(20),
+                           a.at<D>(21), a.at<I>(22), a.at<I>(23), a.at<D>(24), a.at<void>(25),
+                           a.at<I>(26));
+                  }});
+  rows.push_back({"GPLLWE",
+                  {K::temperature,    K::pressure, K::composition, K::count,    K::phase_fraction,
+                   K::phase_fraction, K::output,   K::output,      K::output,   K::output,
+                   K::output,         K::output,   K::output,      K::output,   K::setno_out,
+                   K::status,         K::stream,   K::history,     K::reserved, K::param_icall},
+                  [](const Args& a) {
+                    GPLLWE(a.at<D>(0), a.at<D>(1), a.at<D>(2), a.at<I>(3), a.at<D>(4), a.at<D>(5),
+                           a.at<D>(6), a.at<D>(7), a.at<D>(8), a.at<D>(9), a.at<D>(10), a.at<D>(11),
+                           a.at<D>(12), a.at<D>(13), a.at<D>(14), a.at<I>(15), a.at<I>(16),
+                           a.at<D>(17), a.at<void>(18), a.at<I>(19));
+                  }});
   return rows;
 }
 

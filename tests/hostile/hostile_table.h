@@ -15,39 +15,41 @@ namespace lptest::hostile {
 
 // What an argument is, which decides its valid value and its hostile ones.
 enum class Kind {
-  temperature,  // host temperature, degrees Celsius
-  pressure,     // host pressure, bar
-  real,         // any other real input (a liquid fraction, a value to convert)
-  fractions,    // per-component reals, n of them
-  composition,  // a stream composition, which the host normalises (and refuses)
-  output,       // a real output or output array
-  count,        // a component count the procedure can check (against a set or the flowsheet)
-  extent,       // a count the procedure can only trust (the length of the caller's arrays)
-  set_number,   // SETID of an evaluation procedure
-  liquid,       // L of an evaluation procedure
-  status,       // STATUS
-  reserved,     // not read
-  deriv,        // DERIV
-  leading_dim,  // NDERIV
-  eval_icall,   // ICALL of an evaluation procedure (valid: 4)
-  param_icall,  // ICALL of a parameter procedure (valid: 1)
-  stream,       // the stream descriptor of a parameter procedure
-  history,      // W of a parameter procedure
-  setno_out,    // SETNO written by a parameter procedure
-  logical,      // a 4-byte logical in
-  logical_out,  // a 4-byte logical out
-  positions,    // 1-based positions in, n of them
-  components,   // host component numbers in, n of them
-  int_out,      // integer outputs
-  unit_set,     // IUOM
-  direction,    // IDRCT
-  name,         // a character argument (its length passed by value)
-  relaxation,   // GPL2PF's relaxation switch
-  record,       // a property-method record
-  value,        // a value to convert
-  shown_count,  // how many values a print-out shows (clamped, never refused)
-  init_block,   // the host's initialisation block
-  selector,     // an integer choice in which every value has a meaning (GPLAWS's MODE)
+  temperature,     // host temperature, degrees Celsius
+  pressure,        // host pressure, bar
+  real,            // any other real input (a liquid fraction, a value to convert)
+  phase_fraction,  // a phase fraction of a stream (0.4 when valid)
+  fractions,       // per-component reals, n of them
+  composition,     // a stream composition, which the host normalises (and refuses)
+  output,          // a real output or output array
+  count,           // a component count the procedure can check (against a set or the flowsheet)
+  extent,          // a count the procedure can only trust (the length of the caller's arrays)
+  vapour_count,    // GPL2PW\'s NY: below 1 means "default the vapour" (huge not tried)
+  set_number,      // SETID of an evaluation procedure
+  liquid,          // L of an evaluation procedure
+  status,          // STATUS
+  reserved,        // not read
+  deriv,           // DERIV
+  leading_dim,     // NDERIV
+  eval_icall,      // ICALL of an evaluation procedure (valid: 4)
+  param_icall,     // ICALL of a parameter procedure (valid: 1)
+  stream,          // the stream descriptor of a parameter procedure
+  history,         // W of a parameter procedure
+  setno_out,       // SETNO written by a parameter procedure
+  logical,         // a 4-byte logical in
+  logical_out,     // a 4-byte logical out
+  positions,       // 1-based positions in, n of them
+  components,      // host component numbers in, n of them
+  int_out,         // integer outputs
+  unit_set,        // IUOM
+  direction,       // IDRCT
+  name,            // a character argument (its length passed by value)
+  relaxation,      // GPL2PF's relaxation switch
+  record,          // a property-method record
+  value,           // a value to convert
+  shown_count,     // how many values a print-out shows (clamped, never refused)
+  init_block,      // the host's initialisation block
+  selector,        // an integer choice in which every value has a meaning (GPLAWS's MODE)
 };
 
 // What a call must do with one hostile value.

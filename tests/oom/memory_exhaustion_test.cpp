@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "localprops/eval.h"
 #include "localprops/flash.h"
 #include "localprops/params.h"
+#include "localprops/units.h"
 #include "params/test_procedure_frame_support.h"
 
 namespace {
@@ -235,6 +237,45 @@ TEST_F(MemoryExhaustion, EvaluationProceduresAnswerStatus4) {
                     &derivatives_only);
              return status;
            }});
+}
+
+// With no memory at all from the start, every failure message still prints:
+// the messages are composed in fixed storage and the printer needs none.
+TEST_F(MemoryExhaustion, FailureMessagesNeedNoMemory) {
+  const double t = 40.0, p = 30.0, no_set = 99.0, nan = std::nan("");
+  const int64_t liquid = 1, n = 3, nderiv = 3, icall = 4, bad_components[3] = {1, 2, 99};
+  double k[3] = {}, deriv[16] = {}, xr[3] = {}, setno = 0;
+  int64_t status = 0, m = 0, componentsr[3] = {}, pos[3] = {};
+  int32_t mapped = 0, iuom = 7, idrct = 1;
+  const double x[3] = {0.2, 0.3, 0.5};
+  std::array<double, 20> w{};
+  int64_t* record = lp::plex::integer_ptr(standin::stream_record_index(stream_));
+  GPIOUT = 2;  // the unit conversions report bad flags above print level 1
+  const std::vector<std::pair<const char*, std::function<void()>>> calls = {
+      {"GPP0KX without its set",
+       [&] {
+         GPP0KX(&t, &p, &no_set, &liquid, k, &n, &status, nullptr, deriv, &nderiv, nullptr, &icall);
+       }},
+      {"GPLLPR at T = NaN",
+       [&] {
+         const int64_t create = 1;
+         GPLLPR(&nan, &p, x, &n, &setno, &status, &stream_, w.data(), nullptr, &create);
+       }},
+      {"SACHMBPX with a component outside the flowsheet",
+       [&] { SACHMBPX(&n, x, bad_components, record, &m, xr, componentsr, pos, &mapped); }},
+      {"GPCERR", [&] { GPCERR("GPTEST", &iuom, &idrct, 6); }},
+  };
+  for (const auto& [what, call] : calls) {
+    SCOPED_TRACE(what);
+    handler_.failure_lines = 0;
+    allocations = 0;
+    fail_from = 0;
+    armed = true;
+    call();
+    armed = false;
+    EXPECT_GT(handler_.failure_lines, 0);
+  }
+  GPIOUT = 0;
 }
 
 }  // namespace
