@@ -249,8 +249,10 @@ void liquid_liquid(const lp::KeyComponentVariant* variant, const double* t, cons
                          icall};
   two_liquid_call(lp::kLleTag, variant, a, lp::release_gpllle, [&](std::span<double> history) {
     const auto n = static_cast<std::size_t>(*nx1);
+    // KLL holds one value per component at most: an NK beyond NX1 names values
+    // that do not exist, and is never taken as the length of the host's array.
     const auto nk =
-        static_cast<std::size_t>(variant != nullptr ? *nx1 : std::max<int64_t>(*nk_in, 0));
+        static_cast<std::size_t>(variant != nullptr ? *nx1 : std::clamp<int64_t>(*nk_in, 0, *nx1));
     lp::GpllleCall call{*t,      *p,     {x1, n}, {x2, n}, *beta1,  *beta2,  {kll, nk}, *h1,
                         *h2,     *rho1,  *rho2,   *rhom1,  *rhom2,  *mw1,    *mw2,      *setno,
                         *status, stream, history, *icall,  variant, absent1, absent2};

@@ -224,8 +224,8 @@ std::vector<Export> parameter_rows() {
   return rows;
 }
 
-// The key-component variants of the two-liquid procedures; the identifier
-// arguments are 8 characters (method) and 40 per key name.
+// The two-liquid procedures and their key-component variants; the variants'
+// identifier arguments are 8 characters (method) and 40 per key name.
 std::vector<Export> key_component_rows() {
   const std::vector<K> outputs(11, K::output);
   std::vector<K> three_phase = {
@@ -235,7 +235,36 @@ std::vector<Export> key_component_rows() {
   three_phase.insert(three_phase.end(),
                      {K::relaxation, K::name, K::name, K::extent, K::setno_out, K::output,
                       K::output, K::status, K::stream, K::history, K::reserved, K::param_icall});
+  std::vector<K> base_three_phase = {
+      K::temperature, K::pressure, K::fractions, K::count,  K::fractions, K::count,  K::fractions,
+      K::count,       K::real,     K::real,      K::output, K::reserved,  K::output, K::reserved};
+  base_three_phase.insert(base_three_phase.end(), outputs.begin(), outputs.end());
+  base_three_phase.insert(base_three_phase.end(),
+                          {K::relaxation, K::setno_out, K::output, K::output, K::status, K::stream,
+                           K::history, K::reserved, K::param_icall});
   return {
+      {"GPL3PF", base_three_phase,
+       [](const Args& a) {
+         GPL3PF(a.at<D>(0), a.at<D>(1), a.at<D>(2), a.at<I>(3), a.at<D>(4), a.at<I>(5), a.at<D>(6),
+                a.at<I>(7), a.at<D>(8), a.at<D>(9), a.at<D>(10), a.at<I>(11), a.at<D>(12),
+                a.at<I>(13), a.at<D>(14), a.at<D>(15), a.at<D>(16), a.at<D>(17), a.at<D>(18),
+                a.at<D>(19), a.at<D>(20), a.at<D>(21), a.at<D>(22), a.at<D>(23), a.at<D>(24),
+                a.at<I>(25), a.at<D>(26), a.at<D>(27), a.at<D>(28), a.at<I>(29), a.at<I>(30),
+                a.at<D>(31), a.at<void>(32), a.at<I>(33));
+       }},
+      {"GPLLLE",
+       {K::temperature, K::pressure,   K::fractions, K::count,       K::fractions, K::count,
+        K::real,        K::real,       K::output,    K::shown_count, K::output,    K::output,
+        K::output,      K::output,     K::output,    K::output,      K::output,    K::output,
+        K::setno_out,   K::reserved,   K::reserved,  K::status,      K::stream,    K::history,
+        K::reserved,    K::param_icall},
+       [](const Args& a) {
+         GPLLLE(a.at<D>(0), a.at<D>(1), a.at<D>(2), a.at<I>(3), a.at<D>(4), a.at<I>(5), a.at<D>(6),
+                a.at<D>(7), a.at<D>(8), a.at<I>(9), a.at<D>(10), a.at<D>(11), a.at<D>(12),
+                a.at<D>(13), a.at<D>(14), a.at<D>(15), a.at<D>(16), a.at<D>(17), a.at<D>(18),
+                a.at<void>(19), a.at<void>(20), a.at<I>(21), a.at<I>(22), a.at<D>(23),
+                a.at<void>(24), a.at<I>(25));
+       }},
       {"GPL3PFKC", three_phase,
        [](const Args& a) {
          GPL3PFKC(a.at<D>(0), a.at<D>(1), a.at<D>(2), a.at<I>(3), a.at<D>(4), a.at<I>(5),
