@@ -34,7 +34,7 @@ struct Design {
 // A depropaniser of `trays` trays on a feed of 5, 10 (the reference case) or
 // 20 components; any other count takes the nearest of those sets' leading
 // components. The distillate rate is the feed's propane and lighter, so the
-// specification asks for a sharp propane/isobutane split.
+// column must make a sharp propane/isobutane split.
 Design depropaniser(int components = 10, int trays = 20);
 
 // The feed after the composition step of the dynamic run: more propane, less

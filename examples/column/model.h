@@ -1,12 +1,12 @@
 // The column's MESH equations: per stage, component balances, equilibrium,
 // the two summations and the enthalpy balance (the condenser and reboiler
-// carry the reflux-ratio and bottoms-rate specifications in its place), with
+// carry the reflux-ratio and bottoms-rate set points in its place), with
 // their analytic Jacobian built from the property derivatives.
 //
 // Unknowns per stage j, in this order: x (n), y (n), T, L, V; the condenser's
 // V slot is the distillate rate (its vapour is only incipient). Equation rows
 // follow the same order: component balances, equilibrium y - K x, sum y - sum
-// x, sum x - 1, and the enthalpy balance or specification.
+// x, sum x - 1, and the enthalpy balance or the set point that replaces it.
 #pragma once
 
 #include <Eigen/SparseCore>

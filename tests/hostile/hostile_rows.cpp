@@ -228,17 +228,16 @@ std::vector<Export> parameter_rows() {
 // identifier arguments are 8 characters (method) and 40 per key name.
 std::vector<Export> key_component_rows() {
   const std::vector<K> outputs(11, K::output);
+  // GPL3PF's arguments up to MWV; the variant inserts its identification
+  // arguments after RELAXATION.
   std::vector<K> three_phase = {
       K::temperature, K::pressure, K::fractions, K::count,  K::fractions, K::count,  K::fractions,
       K::count,       K::real,     K::real,      K::output, K::reserved,  K::output, K::reserved};
   three_phase.insert(three_phase.end(), outputs.begin(), outputs.end());
+  std::vector<K> base_three_phase = three_phase;
   three_phase.insert(three_phase.end(),
                      {K::relaxation, K::name, K::name, K::extent, K::setno_out, K::output,
                       K::output, K::status, K::stream, K::history, K::reserved, K::param_icall});
-  std::vector<K> base_three_phase = {
-      K::temperature, K::pressure, K::fractions, K::count,  K::fractions, K::count,  K::fractions,
-      K::count,       K::real,     K::real,      K::output, K::reserved,  K::output, K::reserved};
-  base_three_phase.insert(base_three_phase.end(), outputs.begin(), outputs.end());
   base_three_phase.insert(base_three_phase.end(),
                           {K::relaxation, K::setno_out, K::output, K::output, K::status, K::stream,
                            K::history, K::reserved, K::param_icall});
