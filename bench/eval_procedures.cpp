@@ -1,7 +1,9 @@
-// The evaluation procedures against a floor measured in the same run: a loop
-// of n scalar std::exp calls. Ratios of interest: GPP0KX with derivatives per
-// component against one std::exp; GPP0KX value at n = 10 against ten std::exp
-// calls plus the option check; cost per component from n = 10 to n = 100.
+// The evaluation procedures against floors measured in the same run: a loop
+// of n scalar std::exp calls, and the call frame alone (ICALL = 1). Ratios of
+// interest: GPP0KX with derivatives per component against one std::exp;
+// GPP0KX at a few components against the call frame; GPP0KX value at n = 10
+// against ten std::exp calls plus the option check; cost per component from
+// n = 10 to n = 100.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -104,6 +106,9 @@ void gpp0kx(benchmark::State& state, int64_t icall) {
 }
 void BM_GPP0KX_Value(benchmark::State& state) { gpp0kx(state, 0); }
 void BM_GPP0KX_ValueAndDerivatives(benchmark::State& state) { gpp0kx(state, 4); }
+// The call frame alone: the option check, the set lookup and the presence
+// test, with ICALL = 1 asking for nothing; the floor of every evaluation call.
+void BM_GPP0KX_CallFrame(benchmark::State& state) { gpp0kx(state, 1); }
 
 void BM_GPPLEX(benchmark::State& state) {
   Fixture f(state.range(0));
@@ -210,8 +215,9 @@ void BM_KValueKernel(benchmark::State& state) {
 
 BENCHMARK(BM_ExpFloor)->Arg(1)->Arg(10)->Arg(100);
 BENCHMARK(BM_OptionCheck);
-BENCHMARK(BM_GPP0KX_Value)->Arg(1)->Arg(10)->Arg(100);
-BENCHMARK(BM_GPP0KX_ValueAndDerivatives)->Arg(1)->Arg(10)->Arg(100);
+BENCHMARK(BM_GPP0KX_CallFrame)->Arg(5);
+BENCHMARK(BM_GPP0KX_Value)->Arg(1)->Arg(5)->Arg(10)->Arg(16)->Arg(100);
+BENCHMARK(BM_GPP0KX_ValueAndDerivatives)->Arg(1)->Arg(5)->Arg(10)->Arg(16)->Arg(100);
 BENCHMARK(BM_GPPLEX)->Arg(10)->Arg(100);
 BENCHMARK(BM_GPPVEX)->Arg(10)->Arg(100);
 BENCHMARK(BM_GPPLSX)->Arg(10)->Arg(100);

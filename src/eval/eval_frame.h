@@ -74,7 +74,10 @@ struct Guard {
 inline bool addressable(int64_t nderiv, const Guard& guard) {
   constexpr int64_t kMaxValues = PTRDIFF_MAX / static_cast<int64_t>(sizeof(double));
   const int64_t columns = (guard.count != nullptr ? *guard.count : 0) + 4;
-  return nderiv <= (kMaxValues - guard.rows) / columns;
+  // nderiv·columns + rows within kMaxValues, by a product (not a division,
+  // which every call with derivatives would wait for).
+  int64_t values = 0;
+  return !__builtin_mul_overflow(nderiv, columns, &values) && values <= kMaxValues - guard.rows;
 }
 
 [[gnu::always_inline]] inline bool check(const Procedure& procedure, const Call& call,
@@ -105,6 +108,12 @@ struct Work {
                                                         const Call& call, const Guard& guard,
                                                         std::initializer_list<const void*> inputs,
                                                         const void* output);
+// The part of begin after open, for a procedure that tries a quicker road
+// of its own first: from a call that open accepted, the Work or nullopt as
+// begin would give them.
+[[gnu::always_inline]] inline std::optional<Work> accept(
+    const Procedure& procedure, const Call& call, const CoefficientArray& data, const Guard& guard,
+    std::initializer_list<const void*> inputs, const void* output);
 
 // ---- definitions ----
 
@@ -176,15 +185,21 @@ inline std::optional<Work> begin(const Procedure& procedure, const Call& call, c
                                  std::initializer_list<const void*> inputs, const void* output) {
   const CoefficientArray* data = open(procedure, call);
   if (data == nullptr) return std::nullopt;
+  return accept(procedure, call, *data, guard, inputs, output);
+}
+
+inline std::optional<Work> accept(const Procedure& procedure, const Call& call,
+                                  const CoefficientArray& data, const Guard& guard,
+                                  std::initializer_list<const void*> inputs, const void* output) {
   const int64_t icall = *call.icall;
   const bool value = wants_value(icall);
   const bool derivatives = wants_derivatives(icall);
   if (!value && !derivatives) return std::nullopt;
   if (!present(procedure, call.status, inputs)) return std::nullopt;
   if (value && !present(procedure, call.status, {output})) return std::nullopt;
-  if (!check(procedure, call, *data, guard)) return std::nullopt;
+  if (!check(procedure, call, data, guard)) return std::nullopt;
   const bool deriv = derivatives && guard.rows > 0;
-  return Work{data, value, deriv,
+  return Work{&data, value, deriv,
               DerivView(deriv ? call.deriv : nullptr, deriv ? *call.nderiv : 0)};
 }
 

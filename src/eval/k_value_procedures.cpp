@@ -56,6 +56,39 @@ std::span<double> scratch(std::size_t n) {
          akvl.row(liquid, 3).first(count), t, p, n, k, deriv, 2);
 }
 
+// The road of nearly every call from a flowsheet: a few components and
+// every argument sound, told by one test of what begin's guards would find,
+// and the rows computed by the kernel's small-n entry. False (nothing done)
+// for any other call: it takes begin's road, which tells what is wrong.
+// NDERIV up to kSmallNderiv is addressable for any N within kSmallKValues.
+constexpr int64_t kSmallCount = static_cast<int64_t>(simd::kSmallKValues);
+constexpr int64_t kSmallNderiv =
+    (PTRDIFF_MAX / static_cast<int64_t>(sizeof(double)) - kSmallCount) / (kSmallCount + 4);
+[[gnu::always_inline]] inline bool small_vle_rows(const CoefficientArray& akvl, const double* t,
+                                                  const double* p, const int64_t* liquid, double* k,
+                                                  const int64_t* count, double* deriv,
+                                                  const int64_t* nderiv, int64_t icall) {
+  if (t == nullptr || p == nullptr || liquid == nullptr || count == nullptr) return false;
+  const int64_t n = *count;
+  const int64_t l = *liquid;
+  const bool value = eval::wants_value(icall);
+  const bool derivatives = eval::wants_derivatives(icall);
+  if (n < 1 || n > kSmallCount || n > akvl.components() || l < 1 || l > akvl.phases()) {
+    return false;
+  }
+  if (value && k == nullptr) return false;
+  if (derivatives &&
+      (deriv == nullptr || nderiv == nullptr || *nderiv < n || *nderiv > kSmallNderiv)) {
+    return false;
+  }
+  const double* a = akvl.row(l, 1).data();
+  simd::k_values_small(a, static_cast<std::size_t>(akvl.row(l, 2).data() - a), vle_temperature(*t),
+                       floored_pressure(*p), value ? k : nullptr, derivatives ? deriv : nullptr,
+                       derivatives ? static_cast<std::size_t>(*nderiv) : 0,
+                       static_cast<std::size_t>(n), 2);
+  return true;
+}
+
 }  // namespace
 
 void vle_k_values(const CoefficientArray& akvl, int64_t liquid, double t, double p, int64_t n,
@@ -109,9 +142,15 @@ LP_EXPORT void GPP0KX(const double* T, const double* P, const double* SETID, con
       0,
       3};
   lp::eval::guarded(kProcedure, STATUS, [&] {
+    const lp::eval::Call call{SETID, STATUS, DERIV, NDERIV, ICALL};
+    const lp::CoefficientArray* data = lp::eval::open(kProcedure, call);
+    if (data == nullptr) return;
+    const int64_t icall = *ICALL;
+    if (!lp::eval::wants_value(icall) && !lp::eval::wants_derivatives(icall)) return;
+    if (lp::small_vle_rows(*data, T, P, L, K, N, DERIV, NDERIV, icall)) return;
     const lp::eval::Guard guard{L, N, N != nullptr ? std::max<int64_t>(*N, 0) : 0};
-    const auto work = lp::eval::begin(kProcedure, {SETID, STATUS, DERIV, NDERIV, ICALL}, guard,
-                                      {T, P, L, N}, array_argument(K, N));
+    const auto work =
+        lp::eval::accept(kProcedure, call, *data, guard, {T, P, L, N}, array_argument(K, N));
     if (!work) return;
     lp::vle_rows(*work->data, *L, *T, *P, *N, work->value ? K : nullptr, work->derivatives());
   });

@@ -40,7 +40,8 @@ double log(double x);
 // y_i = ln(x_i); y.size() >= x.size().
 void log_array(std::span<const double> x, std::span<double> y);
 
-// The K-value loop: x_i = fma(c_i, p, fma(b_i, inv_t, a_i)), k_i = exp(x_i)·inv_p and,
+// The K-value loop: x_i = fma(c_i, p, fma(b_i, inv_t, a_i)), k_i = exp(x_i)·inv_p (stored
+// unless k is null) and,
 // when dk_dt is not null, dk_dt_i = (b_i·neg_inv_t2)·k_i and
 // dk_dp_i = (c_i - inv_p)·k_i.
 // With derivatives, `zero_columns` further arrays of n values, the first at
@@ -63,7 +64,21 @@ struct KValueLoop {
   std::size_t zero_columns = 0;
   std::size_t zero_stride = 0;
 };
-void k_values(const KValueLoop& loop);
+inline void k_values(const KValueLoop& loop);
+
+// The same loop at a few components (1 <= n <= kSmallKValues), the streams of
+// a typical flowsheet, with its arguments in registers: the coefficients a, b
+// and c are rows `row_stride` values apart from `a`; inv_t = 1/t_k,
+// neg_inv_t2 = -(inv_t·inv_t) and inv_p = 1/p as k_value_loop forms them, so
+// that the values are the loop's to the bit. `k` may be null (the values are
+// then only a step to the derivatives), and so may `dk_dt` (no derivatives);
+// otherwise dk_dp is `deriv_stride` values after dk_dt, followed by
+// `zero_columns` columns set to 0, each `deriv_stride` values after the one
+// before.
+inline constexpr std::size_t kSmallKValues = 16;
+inline void k_values_small(const double* a, std::size_t row_stride, double t_k, double p, double* k,
+                           double* dk_dt, std::size_t deriv_stride, std::size_t n,
+                           std::size_t zero_columns);
 
 // The ideal-mixture entropy loop. sum = Σ x_i; when sum > small_sum, with
 // z_i = x_i/sum, λ_i = ln z_i where
@@ -97,5 +112,29 @@ struct MixtureSums {
   double p_slope = 0.0;
 };
 MixtureSums mixture_entropy(const MixtureLoop& loop);
+
+namespace detail {
+// The loops of the active path. Constant-initialised to resolvers that pick
+// the path on first use, so that the calls below read it without a guard.
+struct Kernels {
+  Path path;
+  void (*exp_loop)(const double*, double*, std::size_t);
+  void (*k_loop)(const KValueLoop&);
+  void (*k_small)(const double*, std::size_t, double, double, double*, double*, std::size_t,
+                  std::size_t, std::size_t);
+  void (*log_loop)(const double*, double*, std::size_t);
+  MixtureSums (*mixture_loop)(const MixtureLoop&);
+};
+extern Kernels g_active;
+}  // namespace detail
+
+// Inline: an evaluation at a few components reaches its path's loop in one
+// indirect call.
+inline void k_values(const KValueLoop& loop) { detail::g_active.k_loop(loop); }
+inline void k_values_small(const double* a, std::size_t row_stride, double t_k, double p, double* k,
+                           double* dk_dt, std::size_t deriv_stride, std::size_t n,
+                           std::size_t zero_columns) {
+  detail::g_active.k_small(a, row_stride, t_k, p, k, dk_dt, deriv_stride, n, zero_columns);
+}
 
 }  // namespace lp::simd

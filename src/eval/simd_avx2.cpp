@@ -83,12 +83,7 @@ struct Avx2 {
 #include "eval/simd_kernel.inl"
 
 namespace lp::simd::detail {
-namespace {
-void exp_loop_impl(const double* x, double* y, std::size_t n) { exp_loop<Avx2>(x, y, n); }
-void k_loop_impl(const KValueLoop& loop) { k_loop<Avx2>(loop); }
-void log_loop_impl(const double* x, double* y, std::size_t n) { log_loop<Avx2>(x, y, n); }
-MixtureSums mixture_loop_impl(const MixtureLoop& loop) { return mixture_loop<Avx2>(loop); }
-}  // namespace
+LP_SIMD_DEFINE_PATH_LOOPS(avx2, Avx2)
 }  // namespace lp::simd::detail
 
 #if defined(__clang__)
@@ -96,10 +91,3 @@ MixtureSums mixture_loop_impl(const MixtureLoop& loop) { return mixture_loop<Avx
 #elif defined(__GNUC__)
 #pragma GCC pop_options
 #endif
-
-namespace lp::simd::detail {
-void exp_loop_avx2(const double* x, double* y, std::size_t n) { exp_loop_impl(x, y, n); }
-void k_loop_avx2(const KValueLoop& loop) { k_loop_impl(loop); }
-void log_loop_avx2(const double* x, double* y, std::size_t n) { log_loop_impl(x, y, n); }
-MixtureSums mixture_loop_avx2(const MixtureLoop& loop) { return mixture_loop_impl(loop); }
-}  // namespace lp::simd::detail

@@ -89,12 +89,7 @@ struct Avx512 {
 #include "eval/simd_kernel.inl"
 
 namespace lp::simd::detail {
-namespace {
-void exp_loop_impl(const double* x, double* y, std::size_t n) { exp_loop<Avx512>(x, y, n); }
-void k_loop_impl(const KValueLoop& loop) { k_loop<Avx512>(loop); }
-void log_loop_impl(const double* x, double* y, std::size_t n) { log_loop<Avx512>(x, y, n); }
-MixtureSums mixture_loop_impl(const MixtureLoop& loop) { return mixture_loop<Avx512>(loop); }
-}  // namespace
+LP_SIMD_DEFINE_PATH_LOOPS(avx512, Avx512)
 }  // namespace lp::simd::detail
 
 #if defined(__clang__)
@@ -102,10 +97,3 @@ MixtureSums mixture_loop_impl(const MixtureLoop& loop) { return mixture_loop<Avx
 #elif defined(__GNUC__)
 #pragma GCC pop_options
 #endif
-
-namespace lp::simd::detail {
-void exp_loop_avx512(const double* x, double* y, std::size_t n) { exp_loop_impl(x, y, n); }
-void k_loop_avx512(const KValueLoop& loop) { k_loop_impl(loop); }
-void log_loop_avx512(const double* x, double* y, std::size_t n) { log_loop_impl(x, y, n); }
-MixtureSums mixture_loop_avx512(const MixtureLoop& loop) { return mixture_loop_impl(loop); }
-}  // namespace lp::simd::detail

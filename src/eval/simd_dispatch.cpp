@@ -7,18 +7,13 @@ namespace lp::simd {
 
 namespace {
 
-struct Kernels {
-  Path path;
-  void (*exp_loop)(const double*, double*, std::size_t);
-  void (*k_loop)(const KValueLoop&);
-  void (*log_loop)(const double*, double*, std::size_t);
-  MixtureSums (*mixture_loop)(const MixtureLoop&);
-};
+using detail::g_active;
+using detail::Kernels;
 
-#define LP_SIMD_KERNELS(path)                                                            \
-  Kernels {                                                                              \
-    Path::path, detail::exp_loop_##path, detail::k_loop_##path, detail::log_loop_##path, \
-        detail::mixture_loop_##path                                                      \
+#define LP_SIMD_KERNELS(path)                                                           \
+  Kernels {                                                                             \
+    Path::path, detail::exp_loop_##path, detail::k_loop_##path, detail::k_small_##path, \
+        detail::log_loop_##path, detail::mixture_loop_##path                            \
   }
 constexpr Kernels kPortable = LP_SIMD_KERNELS(portable);
 constexpr Kernels kAvx2 = LP_SIMD_KERNELS(avx2);
@@ -49,12 +44,19 @@ Kernels best_kernels() {
 // initialisation, so the hot calls read it without a guard.
 void resolve_exp_loop(const double* x, double* y, std::size_t n);
 void resolve_k_loop(const KValueLoop& loop);
+void resolve_k_small(const double* a, std::size_t row_stride, double t_k, double p, double* k,
+                     double* dk_dt, std::size_t deriv_stride, std::size_t n,
+                     std::size_t zero_columns);
 void resolve_log_loop(const double* x, double* y, std::size_t n);
 MixtureSums resolve_mixture_loop(const MixtureLoop& loop);
-constexpr Kernels kUnresolved{Path::portable, resolve_exp_loop, resolve_k_loop, resolve_log_loop,
-                              resolve_mixture_loop};
+constexpr Kernels kUnresolved{Path::portable,  resolve_exp_loop, resolve_k_loop,
+                              resolve_k_small, resolve_log_loop, resolve_mixture_loop};
 
-constinit Kernels g_active = kUnresolved;
+}  // namespace
+
+constinit Kernels detail::g_active = kUnresolved;
+
+namespace {
 
 Kernels& active() {
   if (g_active.k_loop == resolve_k_loop) [[unlikely]]
@@ -64,6 +66,11 @@ Kernels& active() {
 
 void resolve_exp_loop(const double* x, double* y, std::size_t n) { active().exp_loop(x, y, n); }
 void resolve_k_loop(const KValueLoop& loop) { active().k_loop(loop); }
+void resolve_k_small(const double* a, std::size_t row_stride, double t_k, double p, double* k,
+                     double* dk_dt, std::size_t deriv_stride, std::size_t n,
+                     std::size_t zero_columns) {
+  active().k_small(a, row_stride, t_k, p, k, dk_dt, deriv_stride, n, zero_columns);
+}
 void resolve_log_loop(const double* x, double* y, std::size_t n) { active().log_loop(x, y, n); }
 MixtureSums resolve_mixture_loop(const MixtureLoop& loop) { return active().mixture_loop(loop); }
 
@@ -108,8 +115,6 @@ double exp(double x) { return detail::exp_one(x); }
 void exp_array(std::span<const double> x, std::span<double> y) {
   g_active.exp_loop(x.data(), y.data(), x.size() < y.size() ? x.size() : y.size());
 }
-
-void k_values(const KValueLoop& loop) { g_active.k_loop(loop); }
 
 double log(double x) { return detail::log_one(x); }
 

@@ -74,14 +74,31 @@ namespace lp::simd::detail {
 
 // The loops of each path; the vector ones exist only where the compiler can
 // build them, and run only where the machine has the instructions.
-#define LP_SIMD_PATH_LOOPS(path)                                   \
-  void exp_loop_##path(const double* x, double* y, std::size_t n); \
-  void log_loop_##path(const double* x, double* y, std::size_t n); \
-  void k_loop_##path(const KValueLoop& loop);                      \
+#define LP_SIMD_PATH_LOOPS(path)                                                                \
+  void exp_loop_##path(const double* x, double* y, std::size_t n);                              \
+  void log_loop_##path(const double* x, double* y, std::size_t n);                              \
+  void k_loop_##path(const KValueLoop& loop);                                                   \
+  void k_small_##path(const double* a, std::size_t row_stride, double t_k, double p, double* k, \
+                      double* dk_dt, std::size_t deriv_stride, std::size_t n,                   \
+                      std::size_t zero_columns);                                                \
   MixtureSums mixture_loop_##path(const MixtureLoop& loop);
 LP_SIMD_PATH_LOOPS(portable)
 LP_SIMD_PATH_LOOPS(avx2)
 LP_SIMD_PATH_LOOPS(avx512)
 #undef LP_SIMD_PATH_LOOPS
+
+// Defines a path's loops over its operations `Ops`, after simd_kernel.inl.
+// In a vector path's target region, so that the dispatcher reaches the
+// loops directly, with no hop through a function of the baseline target.
+#define LP_SIMD_DEFINE_PATH_LOOPS(path, Ops)                                                    \
+  void exp_loop_##path(const double* x, double* y, std::size_t n) { exp_loop<Ops>(x, y, n); }   \
+  void log_loop_##path(const double* x, double* y, std::size_t n) { log_loop<Ops>(x, y, n); }   \
+  void k_loop_##path(const KValueLoop& loop) { k_loop<Ops>(loop); }                             \
+  void k_small_##path(const double* a, std::size_t row_stride, double t_k, double p, double* k, \
+                      double* dk_dt, std::size_t deriv_stride, std::size_t n,                   \
+                      std::size_t zero_columns) {                                               \
+    k_small<Ops>(a, row_stride, t_k, p, k, dk_dt, deriv_stride, n, zero_columns);               \
+  }                                                                                             \
+  MixtureSums mixture_loop_##path(const MixtureLoop& loop) { return mixture_loop<Ops>(loop); }
 
 }  // namespace lp::simd::detail

@@ -282,7 +282,7 @@ LP_SIMD_INLINE bool k_block(Access access, const KValueLoop& loop, std::size_t i
     e = exp_vector<O>(x, kc.table);
   }
   const D kv = O::mul(e, kc.inv_p);
-  access.store(loop.k + i, kv);
+  if (loop.k != nullptr) access.store(loop.k + i, kv);
   if constexpr (kDerivatives) {
     access.store(loop.dk_dt + i, O::mul(O::mul(bv, kc.neg_inv_t2), kv));
     access.store(loop.dk_dp + i, O::mul(O::sub(cv, kc.inv_p), kv));
@@ -328,21 +328,30 @@ void k_loop_of(const KValueLoop& given) {
     return k_loop_special<O, kDerivatives>(given, i);
 }
 
-// At most one vector: straight-line code with few registers, so that the
-// call costs little more than the one block it computes (out of line, so that
-// it does not pay for the long loop's registers).
+// At most two vectors (the streams of a typical flowsheet): straight-line
+// code with few registers, so that the call costs little more than the
+// blocks it computes (out of line, so that it does not pay for the long
+// loop's registers).
 template <class O, bool kDerivatives>
 __attribute__((noinline)) void k_short(const KValueLoop& loop) {
   const KConstants<O> kc(loop);
-  const bool done = loop.n == O::W ? k_block<O, kDerivatives, true>(Full<O>{}, loop, 0, kc)
-                                   : k_block<O, kDerivatives, true>(Partial<O>{loop.n}, loop, 0, kc);
+  const std::size_t n = loop.n;
+  bool done;
+  if (n <= O::W) {
+    done = n == O::W ? k_block<O, kDerivatives, true>(Full<O>{}, loop, 0, kc)
+                     : k_block<O, kDerivatives, true>(Partial<O>{n}, loop, 0, kc);
+  } else {
+    done = k_block<O, kDerivatives, true>(Full<O>{}, loop, 0, kc) &&
+           (n == 2 * O::W ? k_block<O, kDerivatives, true>(Full<O>{}, loop, O::W, kc)
+                          : k_block<O, kDerivatives, true>(Partial<O>{n - O::W}, loop, O::W, kc));
+  }
   if (!done) [[unlikely]]
     k_loop_special<O, kDerivatives>(loop, 0);
 }
 
 template <class O>
 void k_loop(const KValueLoop& loop) {
-  if (loop.n <= O::W) {
+  if (loop.n <= 2 * O::W) {
     if (loop.dk_dt != nullptr) return k_short<O, true>(loop);
     return k_short<O, false>(loop);
   }
@@ -353,5 +362,91 @@ void k_loop(const KValueLoop& loop) {
   }
 }
 
-}  // namespace
+// The small-n entry's loop, its scalars formed as k_value_loop forms them.
+inline KValueLoop small_loop(const double* a, std::size_t row_stride, double t_k, double p,
+                             double* k, double* dk_dt, std::size_t deriv_stride, std::size_t n,
+                             std::size_t zero_columns) {
+  const double inv_t = 1.0 / t_k;
+  const bool derivatives = dk_dt != nullptr;
+  return KValueLoop{a,
+                    a + row_stride,
+                    a + 2 * row_stride,
+                    inv_t,
+                    -(inv_t * inv_t),
+                    p,
+                    1.0 / p,
+                    k,
+                    dk_dt,
+                    derivatives ? dk_dt + deriv_stride : nullptr,
+                    n,
+                    derivatives ? dk_dt + 2 * deriv_stride : nullptr,
+                    zero_columns,
+                    deriv_stride};
+}
+
+// Lanes outside the normal range: the whole small loop again through the
+// scalar path, out of line so that the common case builds no loop in memory.
+template <class O>
+__attribute__((noinline, cold)) void k_small_special(const double* a, std::size_t row_stride,
+                                                     double t_k, double p, double* k, double* dk_dt,
+                                                     std::size_t deriv_stride, std::size_t n,
+                                                     std::size_t zero_columns) {
+  const KValueLoop loop =
+      small_loop(a, row_stride, t_k, p, k, dk_dt, deriv_stride, n, zero_columns);
+  if (dk_dt != nullptr) return k_loop_special<O, true>(loop, 0);
+  k_loop_special<O, false>(loop, 0);
+}
+
+// Arguments as k_small's. Lanes outside the normal range send the whole
+// loop through k_small_special (nothing of the failing block is written).
+#define LP_SMALL_ARGS a, row_stride, t_k, p, k, dk_dt, deriv_stride, n, zero_columns
+
+// More than one block: a loop of its own, out of line, so that the common
+// single block does not pay for the loop's registers.
+template <class O, bool kDerivatives>
+__attribute__((noinline)) void k_few_blocks(const double* a, std::size_t row_stride, double t_k,
+                                            double p, double* k, double* dk_dt,
+                                            std::size_t deriv_stride, std::size_t n,
+                                            std::size_t zero_columns) {
+  const KValueLoop loop = small_loop(LP_SMALL_ARGS);
+  const KConstants<O> kc(loop);
+  std::size_t i = 0;
+  for (; i + O::W <= n; i += O::W) {
+    if (!k_block<O, kDerivatives, true>(Full<O>{}, loop, i, kc)) [[unlikely]]
+      return k_small_special<O>(LP_SMALL_ARGS);
+  }
+  if (i < n && !k_block<O, kDerivatives, true>(Partial<O>{n - i}, loop, i, kc)) [[unlikely]]
+    return k_small_special<O>(LP_SMALL_ARGS);
+}
+
+// One block (n <= W): straight-line code with few registers.
+template <class O, bool kDerivatives>
+LP_SIMD_INLINE void k_one_block(const double* a, std::size_t row_stride, double t_k, double p,
+                                double* k, double* dk_dt, std::size_t deriv_stride, std::size_t n,
+                                std::size_t zero_columns) {
+  const KValueLoop loop = small_loop(LP_SMALL_ARGS);
+  const KConstants<O> kc(loop);
+  const bool done = n == O::W ? k_block<O, kDerivatives, true>(Full<O>{}, loop, 0, kc)
+                              : k_block<O, kDerivatives, true>(Partial<O>{n}, loop, 0, kc);
+  if (!done) [[unlikely]]
+    return k_small_special<O>(LP_SMALL_ARGS);
+}
+
+// 1 <= n <= kSmallKValues (simd.h): the call's arguments stay in registers
+// and no loop description is built in memory; per element the same
+// operations as the long loop.
+template <class O>
+void k_small(const double* a, std::size_t row_stride, double t_k, double p, double* k,
+             double* dk_dt, std::size_t deriv_stride, std::size_t n, std::size_t zero_columns) {
+  if (n <= O::W) {
+    if (dk_dt != nullptr) return k_one_block<O, true>(LP_SMALL_ARGS);
+    return k_one_block<O, false>(LP_SMALL_ARGS);
+  }
+  if (dk_dt != nullptr) return k_few_blocks<O, true>(LP_SMALL_ARGS);
+  k_few_blocks<O, false>(LP_SMALL_ARGS);
+}
+
+#undef LP_SMALL_ARGS
+
+}  // namespace LP_SIMD_PASS
 }  // namespace lp::simd::detail

@@ -249,12 +249,6 @@ double log_one(double x) {
   return log_core<Scalar>(x * 0x1p52, tables, kLogKBias + 52.0);
 }
 
-void exp_loop_portable(const double* x, double* y, std::size_t n) { exp_loop<Plain>(x, y, n); }
-
-void log_loop_portable(const double* x, double* y, std::size_t n) { log_loop<Plain>(x, y, n); }
-
-MixtureSums mixture_loop_portable(const MixtureLoop& loop) { return mixture_loop<Plain>(loop); }
-
-void k_loop_portable(const KValueLoop& loop) { k_loop<Plain>(loop); }
+LP_SIMD_DEFINE_PATH_LOOPS(portable, Plain)
 
 }  // namespace lp::simd::detail

@@ -61,7 +61,7 @@ CoefficientArray::CoefficientArray(int64_t phases, int64_t components, int64_t c
     : phases_(phases),
       components_(components),
       coefficients_(coefficients),
-      values_(static_cast<std::size_t>(phases * components * coefficients), 0.0) {}
+      values_(static_cast<std::size_t>(phases * components * coefficients) + kTailValues, 0.0) {}
 
 void CreateParameterSet(double& set_number, int64_t& status) {
   Table& t = table();

@@ -18,6 +18,14 @@ namespace lp {
 // is what the vectorised evaluation loops want.
 class CoefficientArray {
  public:
+  // Values kept after the last coefficient, zero and never written: the widest
+  // vector load of the last coefficients' tail (its missing lanes masked off)
+  // then stays within the array's own storage. Beyond it, it could overlap
+  // the caller's output arrays, and a load that overlaps a pending store
+  // waits until that store is done, which ties each evaluation call to the
+  // stores of the one before.
+  static constexpr std::size_t kTailValues = 8;
+
   CoefficientArray(int64_t phases, int64_t components, int64_t coefficients);
 
   int64_t phases() const { return phases_; }

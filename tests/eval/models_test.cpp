@@ -2,10 +2,15 @@
 // normalisation.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <vector>
 
+#include "eval/deriv_view.h"
 #include "eval/k_values.h"
+#include "eval/models.h"
 #include "eval_support.h"
 
 namespace {
@@ -57,6 +62,50 @@ TEST_F(Models, VleKValues) {
     }
   }
   EXPECT_EQ(status, 7);
+}
+
+// A few components take a road of their own through GPP0KX; from one
+// component to beyond that road, on either liquid and for each ICALL, the
+// bits of the general K-value rows, the further columns zero and nothing
+// written outside K(1..N) and the N rows of DERIV.
+TEST_F(Models, VleKValuesAtFewComponentsHaveTheGeneralBits) {
+  const double id = lptest::new_set();
+  constexpr int64_t kComponents = 20;
+  auto& akvl = lptest::add(id, Component::AKVL, 2, kComponents, 3);
+  std::mt19937_64 rng(29);
+  for (int64_t L = 1; L <= 2; ++L) {
+    for (int64_t i = 1; i <= kComponents; ++i) {
+      akvl(L, i, 1) = lptest::uniform(rng, -2.0, 14.0);
+      akvl(L, i, 2) = lptest::uniform(rng, -5000.0, 500.0);
+      akvl(L, i, 3) = lptest::uniform(rng, -0.01, 0.01);
+    }
+  }
+  constexpr double kSentinel = -777.0;
+  const double t = 61.3, p = 7.9;
+  for (int64_t n = 1; n <= kComponents; ++n) {
+    for (int64_t L = 1; L <= 2; ++L) {
+      const int64_t ld = n + 3;
+      std::vector<double> k_ref(static_cast<std::size_t>(n)), deriv_ref(ld * 5, kSentinel);
+      const lp::DerivView view(deriv_ref.data(), ld);
+      lp::vle_k_values(akvl, L, t, p, n, k_ref.data(), &view);
+      for (int64_t icall : {int64_t{0}, int64_t{3}, int64_t{4}}) {
+        std::vector<double> k(static_cast<std::size_t>(n) + 2, kSentinel), deriv(ld * 5, kSentinel);
+        GPP0KX(&t, &p, &id, &L, k.data(), &n, &status, nullptr, deriv.data(), &ld, nullptr, &icall);
+        EXPECT_EQ(status, 7);
+        for (std::size_t i = 0; i < k.size(); ++i) {
+          const double expected =
+              icall != 3 && i < static_cast<std::size_t>(n) ? k_ref[i] : kSentinel;
+          ASSERT_EQ(std::bit_cast<uint64_t>(k[i]), std::bit_cast<uint64_t>(expected))
+              << "n=" << n << " L=" << L << " ICALL=" << icall << " K(" << i + 1 << ")";
+        }
+        for (std::size_t j = 0; j < deriv.size(); ++j) {
+          const double expected = icall != 0 ? deriv_ref[j] : kSentinel;
+          ASSERT_EQ(std::bit_cast<uint64_t>(deriv[j]), std::bit_cast<uint64_t>(expected))
+              << "n=" << n << " L=" << L << " ICALL=" << icall << " DERIV element " << j;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(Models, WaterKValueHasTheBitsOfTheComponentKValues) {

@@ -416,4 +416,76 @@ TEST_F(Simd, KValueDerivativeColumnsFillTheRowBlock) {
   }
 }
 
+// The entry for a few components, with its coefficients as rows of one array:
+// on every path the bits of the long loop (the first n elements of a longer
+// one), with or without values and derivatives, an out-of-range lane anywhere,
+// the derivative rows complete, the further columns zero and nothing written
+// beyond them.
+TEST_F(Simd, KValueSmallEntryGivesTheLoopsBits) {
+  std::mt19937_64 rng(23);
+  std::uniform_real_distribution<double> ua(-2, 14), ub(-5000, 500), uc(-0.01, 0.01);
+  constexpr std::size_t kLong = 40;
+  constexpr std::size_t kStride = 43;  // rows of one array, longer than any n
+  constexpr double kSentinel = -12345.0;
+  std::vector<double> rows(3 * kStride);
+  for (std::size_t i = 0; i < kStride; ++i) {
+    rows[i] = ua(rng);
+    rows[kStride + i] = ub(rng);
+    rows[2 * kStride + i] = uc(rng);
+  }
+  const std::vector<Path> fused = fused_paths();
+  for (Path path : available_paths()) {
+    ASSERT_TRUE(lp::simd::select_path(path));
+    // Without a lane out of range, and with one at each place a block can
+    // put it (first, middle, last lane of the first and second vectors).
+    for (std::size_t special : {kLong, std::size_t{0}, std::size_t{3}, std::size_t{7},
+                                std::size_t{8}, std::size_t{12}, std::size_t{15}}) {
+      std::vector<double> coefficients = rows;
+      if (special < kLong) coefficients[kStride + special] = -1e6;
+      const double* a = coefficients.data();
+      std::vector<double> k_ref(kLong), dt_ref(kLong), dp_ref(kLong);
+      // The reference: this path's long loop, and for a fused path the first
+      // fused path's, which every fused path must match.
+      ASSERT_TRUE(lp::simd::select_path(lp::simd::path_fused(path) ? fused.front() : path));
+      lp::k_values_with_derivatives({a, kLong}, {a + kStride, kLong}, {a + 2 * kStride, kLong},
+                                    301.7, 4.2, k_ref, dt_ref, dp_ref);
+      ASSERT_TRUE(lp::simd::select_path(path));
+      for (std::size_t n = 1; n <= lp::simd::kSmallKValues; ++n) {
+        for (std::size_t zeros : {std::size_t{1}, std::size_t{2}}) {
+          for (int want : {0, 1, 2}) {  // values and derivatives, values only, derivatives only
+            const bool values = want != 2, derivatives = want != 1;
+            const std::size_t ld = n + 2;
+            std::vector<double> k(n + 9, kSentinel), deriv(ld * (2 + zeros + 1), kSentinel);
+            lp::simd::k_values_small(a, kStride, 301.7, 4.2, values ? k.data() : nullptr,
+                                     derivatives ? deriv.data() : nullptr, ld, n, zeros);
+            const auto where = [&] {
+              return ::testing::Message()
+                     << lp::simd::path_name(path) << " n=" << n << " zeros=" << zeros
+                     << " want=" << want << " special=" << special;
+            };
+            for (std::size_t i = 0; i < k.size(); ++i) {
+              const double expected = values && i < n ? k_ref[i] : kSentinel;
+              ASSERT_EQ(std::bit_cast<uint64_t>(k[i]), std::bit_cast<uint64_t>(expected))
+                  << where() << " K element " << i;
+            }
+            for (std::size_t column = 0; column < 2 + zeros + 1; ++column) {
+              for (std::size_t row = 0; row < ld; ++row) {
+                double expected = kSentinel;
+                if (derivatives && row < n) {
+                  if (column == 0) expected = dt_ref[row];
+                  if (column == 1) expected = dp_ref[row];
+                  if (column >= 2 && column < 2 + zeros) expected = 0.0;
+                }
+                ASSERT_EQ(std::bit_cast<uint64_t>(deriv[row + ld * column]),
+                          std::bit_cast<uint64_t>(expected))
+                    << where() << " row " << row << " column " << column;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
