@@ -58,8 +58,9 @@ std::span<double> scratch(std::size_t n) {
 
 // The road of nearly every call from a flowsheet: a few components and
 // every argument sound, told by one test of what begin's guards would find,
-// and the rows computed by the kernel's small-n entry. False (nothing done)
-// for any other call: it takes begin's road, which tells what is wrong.
+// and the rows computed by the kernel's small-n entry. False for any other
+// call (nothing written, or nothing that begin's road does not write again):
+// it takes begin's road, which tells what is wrong.
 // NDERIV up to kSmallNderiv is addressable for any N within kSmallKValues.
 constexpr int64_t kSmallCount = static_cast<int64_t>(simd::kSmallKValues);
 constexpr int64_t kSmallNderiv =
@@ -82,11 +83,12 @@ constexpr int64_t kSmallNderiv =
     return false;
   }
   const double* a = akvl.row(l, 1).data();
-  simd::k_values_small(a, static_cast<std::size_t>(akvl.row(l, 2).data() - a), vle_temperature(*t),
-                       floored_pressure(*p), value ? k : nullptr, derivatives ? deriv : nullptr,
-                       derivatives ? static_cast<std::size_t>(*nderiv) : 0,
-                       static_cast<std::size_t>(n), 2);
-  return true;
+  // An exponent out of the normal range (an extreme T or P) leaves the call
+  // to begin's road, whose loop takes such lanes one at a time.
+  return simd::k_values_small(
+      a, static_cast<std::size_t>(akvl.row(l, 2).data() - a), vle_temperature(*t),
+      floored_pressure(*p), value ? k : nullptr, derivatives ? deriv : nullptr,
+      derivatives ? static_cast<std::size_t>(*nderiv) : 0, static_cast<std::size_t>(n), 2);
 }
 
 }  // namespace

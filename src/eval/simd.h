@@ -74,11 +74,13 @@ inline void k_values(const KValueLoop& loop);
 // then only a step to the derivatives), and so may `dk_dt` (no derivatives);
 // otherwise dk_dp is `deriv_stride` values after dk_dt, followed by
 // `zero_columns` columns set to 0, each `deriv_stride` values after the one
-// before.
+// before. False when an exponent leaves the normal range: the arrays may
+// then be partly written, and the caller takes the K-value loop instead.
 inline constexpr std::size_t kSmallKValues = 16;
-inline void k_values_small(const double* a, std::size_t row_stride, double t_k, double p, double* k,
-                           double* dk_dt, std::size_t deriv_stride, std::size_t n,
-                           std::size_t zero_columns);
+[[nodiscard]] inline bool k_values_small(const double* a, std::size_t row_stride, double t_k,
+                                         double p, double* k, double* dk_dt,
+                                         std::size_t deriv_stride, std::size_t n,
+                                         std::size_t zero_columns);
 
 // The ideal-mixture entropy loop. sum = Σ x_i; when sum > small_sum, with
 // z_i = x_i/sum, λ_i = ln z_i where
@@ -120,7 +122,7 @@ struct Kernels {
   Path path;
   void (*exp_loop)(const double*, double*, std::size_t);
   void (*k_loop)(const KValueLoop&);
-  void (*k_small)(const double*, std::size_t, double, double, double*, double*, std::size_t,
+  bool (*k_small)(const double*, std::size_t, double, double, double*, double*, std::size_t,
                   std::size_t, std::size_t);
   void (*log_loop)(const double*, double*, std::size_t);
   MixtureSums (*mixture_loop)(const MixtureLoop&);
@@ -131,10 +133,10 @@ extern Kernels g_active;
 // Inline: an evaluation at a few components reaches its path's loop in one
 // indirect call.
 inline void k_values(const KValueLoop& loop) { detail::g_active.k_loop(loop); }
-inline void k_values_small(const double* a, std::size_t row_stride, double t_k, double p, double* k,
+inline bool k_values_small(const double* a, std::size_t row_stride, double t_k, double p, double* k,
                            double* dk_dt, std::size_t deriv_stride, std::size_t n,
                            std::size_t zero_columns) {
-  detail::g_active.k_small(a, row_stride, t_k, p, k, dk_dt, deriv_stride, n, zero_columns);
+  return detail::g_active.k_small(a, row_stride, t_k, p, k, dk_dt, deriv_stride, n, zero_columns);
 }
 
 }  // namespace lp::simd

@@ -44,7 +44,7 @@ Kernels best_kernels() {
 // initialisation, so the hot calls read it without a guard.
 void resolve_exp_loop(const double* x, double* y, std::size_t n);
 void resolve_k_loop(const KValueLoop& loop);
-void resolve_k_small(const double* a, std::size_t row_stride, double t_k, double p, double* k,
+bool resolve_k_small(const double* a, std::size_t row_stride, double t_k, double p, double* k,
                      double* dk_dt, std::size_t deriv_stride, std::size_t n,
                      std::size_t zero_columns);
 void resolve_log_loop(const double* x, double* y, std::size_t n);
@@ -66,10 +66,10 @@ Kernels& active() {
 
 void resolve_exp_loop(const double* x, double* y, std::size_t n) { active().exp_loop(x, y, n); }
 void resolve_k_loop(const KValueLoop& loop) { active().k_loop(loop); }
-void resolve_k_small(const double* a, std::size_t row_stride, double t_k, double p, double* k,
+bool resolve_k_small(const double* a, std::size_t row_stride, double t_k, double p, double* k,
                      double* dk_dt, std::size_t deriv_stride, std::size_t n,
                      std::size_t zero_columns) {
-  active().k_small(a, row_stride, t_k, p, k, dk_dt, deriv_stride, n, zero_columns);
+  return active().k_small(a, row_stride, t_k, p, k, dk_dt, deriv_stride, n, zero_columns);
 }
 void resolve_log_loop(const double* x, double* y, std::size_t n) { active().log_loop(x, y, n); }
 MixtureSums resolve_mixture_loop(const MixtureLoop& loop) { return active().mixture_loop(loop); }

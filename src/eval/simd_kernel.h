@@ -78,7 +78,7 @@ namespace lp::simd::detail {
   void exp_loop_##path(const double* x, double* y, std::size_t n);                              \
   void log_loop_##path(const double* x, double* y, std::size_t n);                              \
   void k_loop_##path(const KValueLoop& loop);                                                   \
-  void k_small_##path(const double* a, std::size_t row_stride, double t_k, double p, double* k, \
+  bool k_small_##path(const double* a, std::size_t row_stride, double t_k, double p, double* k, \
                       double* dk_dt, std::size_t deriv_stride, std::size_t n,                   \
                       std::size_t zero_columns);                                                \
   MixtureSums mixture_loop_##path(const MixtureLoop& loop);
@@ -94,10 +94,10 @@ LP_SIMD_PATH_LOOPS(avx512)
   void exp_loop_##path(const double* x, double* y, std::size_t n) { exp_loop<Ops>(x, y, n); }   \
   void log_loop_##path(const double* x, double* y, std::size_t n) { log_loop<Ops>(x, y, n); }   \
   void k_loop_##path(const KValueLoop& loop) { k_loop<Ops>(loop); }                             \
-  void k_small_##path(const double* a, std::size_t row_stride, double t_k, double p, double* k, \
+  bool k_small_##path(const double* a, std::size_t row_stride, double t_k, double p, double* k, \
                       double* dk_dt, std::size_t deriv_stride, std::size_t n,                   \
                       std::size_t zero_columns) {                                               \
-    k_small<Ops>(a, row_stride, t_k, p, k, dk_dt, deriv_stride, n, zero_columns);               \
+    return k_small<Ops>(a, row_stride, t_k, p, k, dk_dt, deriv_stride, n, zero_columns);        \
   }                                                                                             \
   MixtureSums mixture_loop_##path(const MixtureLoop& loop) { return mixture_loop<Ops>(loop); }
 

@@ -384,27 +384,13 @@ inline KValueLoop small_loop(const double* a, std::size_t row_stride, double t_k
                     deriv_stride};
 }
 
-// Lanes outside the normal range: the whole small loop again through the
-// scalar path, out of line so that the common case builds no loop in memory.
-template <class O>
-__attribute__((noinline, cold)) void k_small_special(const double* a, std::size_t row_stride,
-                                                     double t_k, double p, double* k, double* dk_dt,
-                                                     std::size_t deriv_stride, std::size_t n,
-                                                     std::size_t zero_columns) {
-  const KValueLoop loop =
-      small_loop(a, row_stride, t_k, p, k, dk_dt, deriv_stride, n, zero_columns);
-  if (dk_dt != nullptr) return k_loop_special<O, true>(loop, 0);
-  k_loop_special<O, false>(loop, 0);
-}
-
-// Arguments as k_small's. Lanes outside the normal range send the whole
-// loop through k_small_special (nothing of the failing block is written).
+// Arguments as k_small's. False as soon as a lane leaves the normal range.
 #define LP_SMALL_ARGS a, row_stride, t_k, p, k, dk_dt, deriv_stride, n, zero_columns
 
 // More than one block: a loop of its own, out of line, so that the common
 // single block does not pay for the loop's registers.
 template <class O, bool kDerivatives>
-__attribute__((noinline)) void k_few_blocks(const double* a, std::size_t row_stride, double t_k,
+__attribute__((noinline)) bool k_few_blocks(const double* a, std::size_t row_stride, double t_k,
                                             double p, double* k, double* dk_dt,
                                             std::size_t deriv_stride, std::size_t n,
                                             std::size_t zero_columns) {
@@ -413,37 +399,35 @@ __attribute__((noinline)) void k_few_blocks(const double* a, std::size_t row_str
   std::size_t i = 0;
   for (; i + O::W <= n; i += O::W) {
     if (!k_block<O, kDerivatives, true>(Full<O>{}, loop, i, kc)) [[unlikely]]
-      return k_small_special<O>(LP_SMALL_ARGS);
+      return false;
   }
-  if (i < n && !k_block<O, kDerivatives, true>(Partial<O>{n - i}, loop, i, kc)) [[unlikely]]
-    return k_small_special<O>(LP_SMALL_ARGS);
+  return i == n || k_block<O, kDerivatives, true>(Partial<O>{n - i}, loop, i, kc);
 }
 
 // One block (n <= W): straight-line code with few registers.
 template <class O, bool kDerivatives>
-LP_SIMD_INLINE void k_one_block(const double* a, std::size_t row_stride, double t_k, double p,
+LP_SIMD_INLINE bool k_one_block(const double* a, std::size_t row_stride, double t_k, double p,
                                 double* k, double* dk_dt, std::size_t deriv_stride, std::size_t n,
                                 std::size_t zero_columns) {
   const KValueLoop loop = small_loop(LP_SMALL_ARGS);
   const KConstants<O> kc(loop);
-  const bool done = n == O::W ? k_block<O, kDerivatives, true>(Full<O>{}, loop, 0, kc)
-                              : k_block<O, kDerivatives, true>(Partial<O>{n}, loop, 0, kc);
-  if (!done) [[unlikely]]
-    return k_small_special<O>(LP_SMALL_ARGS);
+  if (n == O::W) return k_block<O, kDerivatives, true>(Full<O>{}, loop, 0, kc);
+  return k_block<O, kDerivatives, true>(Partial<O>{n}, loop, 0, kc);
 }
 
 // 1 <= n <= kSmallKValues (simd.h): the call's arguments stay in registers
 // and no loop description is built in memory; per element the same
-// operations as the long loop.
+// operations as the long loop. Lanes outside the normal range are left to
+// the long loop, which takes them through the scalar path: false then.
 template <class O>
-void k_small(const double* a, std::size_t row_stride, double t_k, double p, double* k,
+bool k_small(const double* a, std::size_t row_stride, double t_k, double p, double* k,
              double* dk_dt, std::size_t deriv_stride, std::size_t n, std::size_t zero_columns) {
   if (n <= O::W) {
     if (dk_dt != nullptr) return k_one_block<O, true>(LP_SMALL_ARGS);
     return k_one_block<O, false>(LP_SMALL_ARGS);
   }
   if (dk_dt != nullptr) return k_few_blocks<O, true>(LP_SMALL_ARGS);
-  k_few_blocks<O, false>(LP_SMALL_ARGS);
+  return k_few_blocks<O, false>(LP_SMALL_ARGS);
 }
 
 #undef LP_SMALL_ARGS

@@ -65,9 +65,10 @@ TEST_F(Models, VleKValues) {
 }
 
 // A few components take a road of their own through GPP0KX; from one
-// component to beyond that road, on either liquid and for each ICALL, the
-// bits of the general K-value rows, the further columns zero and nothing
-// written outside K(1..N) and the N rows of DERIV.
+// component to beyond that road, on either liquid (one with exponents out of
+// range) and for each ICALL, the bits of the general K-value rows, the
+// further columns zero and nothing written outside K(1..N) and the N rows of
+// DERIV.
 TEST_F(Models, VleKValuesAtFewComponentsHaveTheGeneralBits) {
   const double id = lptest::new_set();
   constexpr int64_t kComponents = 20;
@@ -80,6 +81,10 @@ TEST_F(Models, VleKValuesAtFewComponentsHaveTheGeneralBits) {
       akvl(L, i, 3) = lptest::uniform(rng, -0.01, 0.01);
     }
   }
+  // Liquid 2 with exponents out of the normal range, K = 0 and K = inf:
+  // such calls leave the few-component road for the general one.
+  akvl(2, 3, 2) = -1e6;
+  akvl(2, 12, 1) = 800.0;
   constexpr double kSentinel = -777.0;
   const double t = 61.3, p = 7.9;
   for (int64_t n = 1; n <= kComponents; ++n) {

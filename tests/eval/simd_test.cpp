@@ -418,9 +418,10 @@ TEST_F(Simd, KValueDerivativeColumnsFillTheRowBlock) {
 
 // The entry for a few components, with its coefficients as rows of one array:
 // on every path the bits of the long loop (the first n elements of a longer
-// one), with or without values and derivatives, an out-of-range lane anywhere,
-// the derivative rows complete, the further columns zero and nothing written
-// beyond them.
+// one), with or without values and derivatives, the derivative rows complete,
+// the further columns zero and nothing written beyond them. An exponent out
+// of the normal range among the first n is left to the long loop: false, and
+// still nothing written beyond the rows and columns of the call.
 TEST_F(Simd, KValueSmallEntryGivesTheLoopsBits) {
   std::mt19937_64 rng(23);
   std::uniform_real_distribution<double> ua(-2, 14), ub(-5000, 500), uc(-0.01, 0.01);
@@ -436,8 +437,8 @@ TEST_F(Simd, KValueSmallEntryGivesTheLoopsBits) {
   const std::vector<Path> fused = fused_paths();
   for (Path path : available_paths()) {
     ASSERT_TRUE(lp::simd::select_path(path));
-    // Without a lane out of range, and with one at each place a block can
-    // put it (first, middle, last lane of the first and second vectors).
+    // Without a lane out of range, and with one at places a block can put it
+    // (first, middle, last lane of the first and second vectors).
     for (std::size_t special : {kLong, std::size_t{0}, std::size_t{3}, std::size_t{7},
                                 std::size_t{8}, std::size_t{12}, std::size_t{15}}) {
       std::vector<double> coefficients = rows;
@@ -456,26 +457,27 @@ TEST_F(Simd, KValueSmallEntryGivesTheLoopsBits) {
             const bool values = want != 2, derivatives = want != 1;
             const std::size_t ld = n + 2;
             std::vector<double> k(n + 9, kSentinel), deriv(ld * (2 + zeros + 1), kSentinel);
-            lp::simd::k_values_small(a, kStride, 301.7, 4.2, values ? k.data() : nullptr,
-                                     derivatives ? deriv.data() : nullptr, ld, n, zeros);
+            const bool done =
+                lp::simd::k_values_small(a, kStride, 301.7, 4.2, values ? k.data() : nullptr,
+                                         derivatives ? deriv.data() : nullptr, ld, n, zeros);
             const auto where = [&] {
               return ::testing::Message()
                      << lp::simd::path_name(path) << " n=" << n << " zeros=" << zeros
                      << " want=" << want << " special=" << special;
             };
+            ASSERT_EQ(done, special >= n) << where();
             for (std::size_t i = 0; i < k.size(); ++i) {
+              if (!done && values && i < n) continue;
               const double expected = values && i < n ? k_ref[i] : kSentinel;
               ASSERT_EQ(std::bit_cast<uint64_t>(k[i]), std::bit_cast<uint64_t>(expected))
                   << where() << " K element " << i;
             }
             for (std::size_t column = 0; column < 2 + zeros + 1; ++column) {
               for (std::size_t row = 0; row < ld; ++row) {
+                const bool written = derivatives && row < n && column < 2 + zeros;
+                if (!done && written) continue;
                 double expected = kSentinel;
-                if (derivatives && row < n) {
-                  if (column == 0) expected = dt_ref[row];
-                  if (column == 1) expected = dp_ref[row];
-                  if (column >= 2 && column < 2 + zeros) expected = 0.0;
-                }
+                if (written) expected = column == 0 ? dt_ref[row] : column == 1 ? dp_ref[row] : 0.0;
                 ASSERT_EQ(std::bit_cast<uint64_t>(deriv[row + ld * column]),
                           std::bit_cast<uint64_t>(expected))
                     << where() << " row " << row << " column " << column;
