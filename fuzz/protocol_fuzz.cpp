@@ -4,7 +4,9 @@
 // fuzzed value of its kind; the history vector of each call site and the set
 // numbers the parameter procedures hand back persist from call to call, so
 // that the fuzzer reaches the call-mode sequences (create, initialising call,
-// refit, release) with bad values in between. Any crash, sanitizer report or
+// refit, release) with bad values in between; each sequence runs at a fuzzed
+// print level and with fuzzed host options (tolerances, the switches that
+// allow local properties). Any crash, sanitizer report or
 // escaped exception is a finding, and so is STATUS 4 without a printed
 // message.
 //
@@ -64,7 +66,6 @@ struct Setup {
     context.block = &block;
     context.stream = standin::props::make_stream({"WATER", "METHANE", "PROPANE"});
     context.record = lp::plex::integer_ptr(standin::stream_record_index(context.stream));
-    GPIOUT = 2;
   }
 };
 
@@ -327,6 +328,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static Setup setup;
   static const std::vector<Export>& rows = lptest::hostile::exports();
   FuzzedDataProvider in(data, size);
+  // The host's side of the run: its print level and the options the library
+  // asks for, as a host's user may have set them.
+  standin::reset_options();
+  GPIOUT = in.ConsumeIntegralInRange<int64_t>(-1, 3);
+  while (in.ConsumeBool()) {
+    constexpr std::array<int64_t, 10> kOptions = {18, 30, 31, 33, 34, 35, 36, 37, 38, 42};
+    const int64_t number = in.PickValueInArray(kOptions);
+    const int64_t int_value = in.ConsumeIntegralInRange<int64_t>(-1, 3);
+    standin::set_option(number, int_value, fuzzed_real(in));
+  }
   Session s;
   s.history.assign(rows.size(), {});
   setup.context.set = lptest::hostile::make_evaluation_set();
