@@ -174,9 +174,12 @@ std::vector<std::string>& message_log() {
 }
 }  // namespace
 
+// Kept for the tests to read, like the support reports, and bounded the same
+// way, so that a long run that keeps failing does not grow without end.
 void report(std::string message) {
-  std::fprintf(stderr, "%s\n", message.c_str());
-  message_log().push_back(std::move(message));
+  if (!report_quiet()) std::fprintf(stderr, "%s\n", message.c_str());
+  constexpr std::size_t kMaxKept = std::size_t{1} << 20;
+  if (message_log().size() < kMaxKept) message_log().push_back(std::move(message));
 }
 
 }  // namespace detail

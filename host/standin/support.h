@@ -101,6 +101,8 @@ void clear_option_requests();
 const std::vector<std::string>& report_lines();
 void clear_report_lines();
 void set_report_quiet(bool quiet);
+// Whether the echo is off; the property system's failure messages follow it.
+bool report_quiet();
 
 // ---- data manager --------------------------------------------------------------
 

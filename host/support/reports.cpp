@@ -87,6 +87,7 @@ void put_host_text(std::string_view value, char* text, std::size_t length) {
 const std::vector<std::string>& report_lines() { return g_lines; }
 void clear_report_lines() { g_lines.clear(); }
 void set_report_quiet(bool quiet) { g_quiet = quiet; }
+bool report_quiet() { return g_quiet; }
 
 }  // namespace standin
 

@@ -52,6 +52,17 @@ Reference& reference(int components) {
     r.stepped = stepped_feed(d);
     r.h_stepped = rigorous_liquid_enthalpy(r.flowsheet.components, d.feed_t, p_feed, r.stepped);
     current = components;
+    // Both steady states up front, so that any benchmark can run on its own
+    // (a filtered run skips the steady ones that would otherwise set them).
+    r.model->set_feed(d.z, r.h_feed);
+    RigorousProperties rigorous(r.flowsheet.components);
+    NewtonSolver newton;
+    r.v_rigorous = initial_guess(*r.model);
+    solve_rigorous(*r.model, rigorous, newton, r.v_rigorous);
+    newton.forget_jacobian();
+    r.v_local = initial_guess(*r.model);
+    LocalProperties sets(r.flowsheet.stream, d.stages(), d.components());
+    solve_local(*r.model, sets, newton, r.v_local, true);
   }
   return r;
 }
@@ -99,10 +110,6 @@ void BM_Steady(benchmark::State& state) {
 void BM_Dynamic(benchmark::State& state) {
   const bool local = state.range(0) == 1;
   Reference& r = reference(static_cast<int>(state.range(1)));
-  if (r.v_rigorous.size() == 0 || r.v_local.size() == 0) {
-    state.SkipWithError("run the steady benchmarks first");
-    return;
-  }
   RigorousProperties rigorous(r.flowsheet.components);
   NewtonSolver newton;
   DynamicReport last;
