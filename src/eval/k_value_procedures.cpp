@@ -39,7 +39,13 @@ std::span<double> scratch(std::size_t n) {
     k_values_from_coefficients(a, b, c, t_k, p_floored, {k, count});
     return;
   }
-  const std::span<double> values = k != nullptr ? std::span<double>(k, count) : scratch(count);
+  // A few components need no buffer from the heap: the few-component road
+  // leaves exponents out of range to this one after writing part of the rows,
+  // and from there nothing may fail.
+  double local[simd::kSmallKValues];
+  const std::span<double> values = k != nullptr                   ? std::span<double>(k, count)
+                                   : count <= simd::kSmallKValues ? std::span<double>(local, count)
+                                                                  : scratch(count);
   // The columns of the inputs K does not depend on are cleared in the same
   // pass as the derivatives are written.
   k_values_with_derivative_columns(a, b, c, t_k, p_floored, values, deriv->column(1, 1, n).data(),
