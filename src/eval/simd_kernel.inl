@@ -328,24 +328,25 @@ void k_loop_of(const KValueLoop& given) {
     return k_loop_special<O, kDerivatives>(given, i);
 }
 
-// At most two vectors (the streams of a typical flowsheet): straight-line
-// code with few registers, so that the call costs little more than the
-// blocks it computes (out of line, so that it does not pay for the long
-// loop's registers).
+// Blocks of W lanes from the first, the last one partial: the loop of a few
+// components, shared by the short case of the long loop and by the small-n
+// entry. False as soon as a lane leaves the normal range.
+template <class O, bool kDerivatives>
+LP_SIMD_INLINE bool k_few_blocks(const KValueLoop& loop, const KConstants<O>& kc) {
+  std::size_t i = 0;
+  for (; i + O::W <= loop.n; i += O::W) {
+    if (!k_block<O, kDerivatives, true>(Full<O>{}, loop, i, kc)) [[unlikely]]
+      return false;
+  }
+  return i == loop.n || k_block<O, kDerivatives, true>(Partial<O>{loop.n - i}, loop, i, kc);
+}
+
+// At most two vectors (the streams of a typical flowsheet): few registers, so
+// that the call costs little more than the blocks it computes (out of line,
+// so that it does not pay for the long loop's registers).
 template <class O, bool kDerivatives>
 __attribute__((noinline)) void k_short(const KValueLoop& loop) {
-  const KConstants<O> kc(loop);
-  const std::size_t n = loop.n;
-  bool done;
-  if (n <= O::W) {
-    done = n == O::W ? k_block<O, kDerivatives, true>(Full<O>{}, loop, 0, kc)
-                     : k_block<O, kDerivatives, true>(Partial<O>{n}, loop, 0, kc);
-  } else {
-    done = k_block<O, kDerivatives, true>(Full<O>{}, loop, 0, kc) &&
-           (n == 2 * O::W ? k_block<O, kDerivatives, true>(Full<O>{}, loop, O::W, kc)
-                          : k_block<O, kDerivatives, true>(Partial<O>{n - O::W}, loop, O::W, kc));
-  }
-  if (!done) [[unlikely]]
+  if (!k_few_blocks<O, kDerivatives>(loop, KConstants<O>(loop))) [[unlikely]]
     k_loop_special<O, kDerivatives>(loop, 0);
 }
 
@@ -387,21 +388,15 @@ inline KValueLoop small_loop(const double* a, std::size_t row_stride, double t_k
 // Arguments as k_small's. False as soon as a lane leaves the normal range.
 #define LP_SMALL_ARGS a, row_stride, t_k, p, k, dk_dt, deriv_stride, n, zero_columns
 
-// More than one block: a loop of its own, out of line, so that the common
-// single block does not pay for the loop's registers.
+// More than one block: out of line, so that the common single block does not
+// pay for the loop's registers.
 template <class O, bool kDerivatives>
-__attribute__((noinline)) bool k_few_blocks(const double* a, std::size_t row_stride, double t_k,
-                                            double p, double* k, double* dk_dt,
-                                            std::size_t deriv_stride, std::size_t n,
-                                            std::size_t zero_columns) {
+__attribute__((noinline)) bool k_small_blocks(const double* a, std::size_t row_stride, double t_k,
+                                              double p, double* k, double* dk_dt,
+                                              std::size_t deriv_stride, std::size_t n,
+                                              std::size_t zero_columns) {
   const KValueLoop loop = small_loop(LP_SMALL_ARGS);
-  const KConstants<O> kc(loop);
-  std::size_t i = 0;
-  for (; i + O::W <= n; i += O::W) {
-    if (!k_block<O, kDerivatives, true>(Full<O>{}, loop, i, kc)) [[unlikely]]
-      return false;
-  }
-  return i == n || k_block<O, kDerivatives, true>(Partial<O>{n - i}, loop, i, kc);
+  return k_few_blocks<O, kDerivatives>(loop, KConstants<O>(loop));
 }
 
 // One block (n <= W): straight-line code with few registers.
@@ -426,8 +421,8 @@ bool k_small(const double* a, std::size_t row_stride, double t_k, double p, doub
     if (dk_dt != nullptr) return k_one_block<O, true>(LP_SMALL_ARGS);
     return k_one_block<O, false>(LP_SMALL_ARGS);
   }
-  if (dk_dt != nullptr) return k_few_blocks<O, true>(LP_SMALL_ARGS);
-  return k_few_blocks<O, false>(LP_SMALL_ARGS);
+  if (dk_dt != nullptr) return k_small_blocks<O, true>(LP_SMALL_ARGS);
+  return k_small_blocks<O, false>(LP_SMALL_ARGS);
 }
 
 #undef LP_SMALL_ARGS
