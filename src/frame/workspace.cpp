@@ -47,7 +47,7 @@ void spread(int64_t first, int64_t n, WorkspaceIndices& indices) {
 }
 
 // First index of a block of at least 25 n reals, or 0 when none can be had.
-int64_t block_for(int64_t n) {
+int64_t block_for(int64_t n, WorkspaceFailure failure) {
   if (allocated() && n <= g_workspace.capacity) {
     if (const int64_t first = DMS_LOCATR(g_workspace.handle); first != 0) return first;
     // The host no longer knows the block; releasing it would be refused too.
@@ -61,7 +61,7 @@ int64_t block_for(int64_t n) {
   int64_t first = 0;
   DMS_ALLOCR(&g_workspace.size, g_workspace.handle, &first);
   if (first == 0) {
-    report_allocation_failure("GPLAWS", ENOMEM);
+    if (failure == WorkspaceFailure::reported) report_allocation_failure("GPLAWS", ENOMEM);
     return 0;
   }
   g_workspace.capacity = n;
@@ -70,7 +70,8 @@ int64_t block_for(int64_t n) {
 
 }  // namespace
 
-bool workspace_vectors(int64_t n, int64_t mode, WorkspaceIndices& indices) {
+bool workspace_vectors(int64_t n, int64_t mode, WorkspaceIndices& indices,
+                       WorkspaceFailure failure) {
   if (n < 0) {
     print_message(-1, "GPLAWS-F-Negative vector length; nothing done.");
     return false;
@@ -87,10 +88,10 @@ bool workspace_vectors(int64_t n, int64_t mode, WorkspaceIndices& indices) {
   // before anything is printed, since printing may fail.
   indices.fill(0);
   if (!representable) {
-    report_allocation_failure("GPLAWS", ENOMEM);
+    if (failure == WorkspaceFailure::reported) report_allocation_failure("GPLAWS", ENOMEM);
     return true;
   }
-  const int64_t first = block_for(n);
+  const int64_t first = block_for(n, failure);
   if (first != 0) spread(first, n, indices);
   return true;
 }

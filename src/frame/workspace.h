@@ -21,7 +21,11 @@ using WorkspaceIndices = std::array<int64_t, kWorkspaceVectors>;
 // printed.  Indices are valid until the next call: the host may move its
 // blocks between calls.  Returns false, with an error printed and nothing
 // done, for n < 0: the indices are then not to be handed out.
-bool workspace_vectors(int64_t n, int64_t mode, WorkspaceIndices& indices);
+// A caller with a message of its own for a refused block asks for `quiet`, so
+// that one failure prints one error.
+enum class WorkspaceFailure { reported, quiet };
+bool workspace_vectors(int64_t n, int64_t mode, WorkspaceIndices& indices,
+                       WorkspaceFailure failure = WorkspaceFailure::reported);
 
 namespace workspace_testing {
 struct State {

@@ -35,8 +35,10 @@ struct KeyComponentVariant {
 bool identifies_by_density(const char* method, std::size_t length);
 
 // GPLAWS(n) in the procedures' own mode before anything else: false (STATUS 4,
-// message) when no work space could be had.
+// the variant's message alone) when no work space could be had.
 bool take_workspace(int64_t n, std::string_view allocation_text, int64_t& status);
+// GPLAWS in its release mode: the variants' ICALL = 2.
+void release_workspace();
 
 // The liquids of one call of a two-liquid procedure (`variant` null) or of
 // its key-component variant: the key components the variant's names map to,

@@ -358,7 +358,8 @@ void print_flash_model(std::string_view tag, const FlashModel& m,
 
 void measure_flash_model(const FlashModel& stored, FlashModel& fresh,
                          std::span<const MeasuredGroup> groups, PhaseSet present,
-                         std::optional<double> relaxation, ChangeMeasure& measure) {
+                         std::optional<double> relaxation, ChangeMeasure& measure,
+                         std::size_t limit) {
   std::size_t start = 0;
   while (start < groups.size()) {
     std::size_t end = start + 1;
@@ -368,6 +369,7 @@ void measure_flash_model(const FlashModel& stored, FlashModel& fresh,
     for (std::size_t i = 0; i < count; ++i) {
       for (const MeasuredGroup& mg : run) {
         if ((mg.needs & present) != mg.needs) continue;
+        if (mg.limited && i >= limit) continue;
         const GroupInfo gi = info(mg.group);
         for (int k = 1; k <= gi.coefficients; ++k) {
           double& f = coefficient(fresh, mg.group, i, k);

@@ -170,10 +170,14 @@ void print_flash_model(std::string_view tag, const FlashModel& m,
 // component by component together with the groups before them, so that a
 // procedure that compares AHV(i), then AKVL(1,i), then AHL(1,i) for each i in
 // turn says so.
+// A `limited` group is compared over the first `limit` components only, a
+// count the call gives (GPLLLE compares the distribution coefficients of the
+// NK values it returns).
 struct MeasuredGroup {
   Group group;
   PhaseSet needs;
   bool with_previous = false;
+  bool limited = false;
 };
 
 // Feeds the change measure with the groups in order. When `relaxation` holds
@@ -181,6 +185,7 @@ struct MeasuredGroup {
 // stored one, fresh := (1 - d) fresh + d stored.
 void measure_flash_model(const FlashModel& stored, FlashModel& fresh,
                          std::span<const MeasuredGroup> groups, PhaseSet present,
-                         std::optional<double> relaxation, ChangeMeasure& measure);
+                         std::optional<double> relaxation, ChangeMeasure& measure,
+                         std::size_t limit = SIZE_MAX);
 
 }  // namespace lp

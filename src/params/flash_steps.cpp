@@ -28,7 +28,7 @@ void InitialisationMark::set(std::span<double> w, int64_t icall) {
 
 void InitialisationMark::release(std::span<double> w) const {
   ReleaseParameterSets();
-  if (latest_) w[0] = 0.0;
+  if (latest_ && !w.empty()) w[0] = 0.0;
 }
 
 OptionAnswer request_option(int64_t number) {
@@ -79,10 +79,18 @@ bool to_procedure_side(std::span<const double> z, double* host_slice,
                        std::vector<double>& procedure_side, int64_t& status) {
   const auto n = static_cast<int64_t>(z.size());
   procedure_side.resize(z.size());
-  SAIF2X(&n, z.data(), host_slice, &status);
-  if (status == 4) return false;
+  int64_t host = 0;
+  SAIF2X(&n, z.data(), host_slice, &host);
+  if (!raise_status(status, host)) return false;
   SAISAO(&n, host_slice, procedure_side.data());
   return true;
+}
+
+bool normalise_in_place(std::vector<double>& z, int64_t& status) {
+  const auto n = static_cast<int64_t>(z.size());
+  int64_t host = 0;
+  SAIF2X(&n, z.data(), z.data(), &host);
+  return raise_status(status, host);
 }
 
 void print_phase_inputs(std::string_view model, std::string_view suffix, int64_t phase_code,
@@ -122,10 +130,11 @@ bool bubble_point(const StreamIndices& idx, double t_k, std::span<const double> 
   }
   const int64_t s1 = idx.s1();
   const double s2 = idx.s2();
+  int64_t flash_status = 0;
   SAIBPX(t_k, m, flash_components.data(), idx.record_ptr(), s1, s2, tolerance, request.phase_count,
-         x_flash.data(), bubble.flash_pressure, y_flash.data(), work1, work2, status);
+         x_flash.data(), bubble.flash_pressure, y_flash.data(), work1, work2, flash_status);
   // A failed flash leaves no composition worth handing to the host.
-  if (status == 4) return false;
+  if (!raise_status(status, flash_status)) return false;
 
   std::vector<double> y_procedure(size);
   if (request.map_electrolytes) {
@@ -167,7 +176,7 @@ bool pass_through_workspace(SampledCoefficients& sampled, std::string_view alloc
                             int64_t& status) {
   const auto n = static_cast<int64_t>(sampled.mw.size());
   WorkspaceIndices at{};
-  workspace_vectors(n, kWorkspaceMode, at);
+  workspace_vectors(n, kWorkspaceMode, at, WorkspaceFailure::quiet);
   if (at[0] == 0) {
     status = 4;
     report_allocation_failure_text(allocation_text, kOutOfMemory);
@@ -223,8 +232,8 @@ bool settle_liquid_pair(std::string_view model, const KeyComponentVariant* v,
   pair.by_keys = v != nullptr && !v->by_density;
   // Built afresh on every call, before the split check.
   if (pair.by_keys) {
-    pair.keys = map_key_components(static_cast<int64_t>(l.x1.size()), v->key_names, v->key_count,
-                                   v->key_width);
+    pair.keys = map_key_components(idx.component_numbers(static_cast<int64_t>(l.x1.size())),
+                                   v->key_names, v->key_count, v->key_width);
   }
   return settle_liquid_state(liquid_naming(model, v, pair), idx, t_k, p_pa, beta1, beta2, l,
                              pair.state, status);
@@ -282,11 +291,16 @@ FlashSample HostUnits::sample(const PhaseFlags& flags, std::span<const double> x
 
 bool take_workspace(int64_t n, std::string_view allocation_text, int64_t& status) {
   WorkspaceIndices at{};
-  workspace_vectors(n, kWorkspaceMode, at);
+  workspace_vectors(n, kWorkspaceMode, at, WorkspaceFailure::quiet);
   if (at[0] != 0) return true;
   status = 4;
   report_allocation_failure_text(allocation_text, kOutOfMemory);
   return false;
+}
+
+void release_workspace() {
+  WorkspaceIndices at{};
+  workspace_vectors(0, kWorkspaceRelease, at);
 }
 
 bool sample_flash_model(const StreamIndices& idx, double t_k, double p_pa,
@@ -307,8 +321,9 @@ bool sample_flash_model(const StreamIndices& idx, double t_k, double p_pa,
   in.record = idx.record_ptr();
   in.base_flag = idx.s1();
   SampledCoefficients sampled(size);
-  SALPAR(in, sampled, status);
-  if (status == 4) return false;
+  int64_t sampler_status = 0;
+  SALPAR(in, sampled, sampler_status);
+  if (!raise_status(status, sampler_status)) return false;
   // The set keeps the host's component order.
   sample_to_host_order(sampled, sample.flags);
   if (sample.through_workspace && !pass_through_workspace(sampled, sample.allocation_text, status))
@@ -330,7 +345,7 @@ bool store_flash_call(const FlashCommit& commit, int64_t icall, LocalParameterSe
     ChangeMeasure measure;
     measure.reset();
     measure_flash_model(load_flash_model(*set, commit.layout, n), model, commit.measured,
-                        commit.present, commit.relaxation, measure);
+                        commit.present, commit.relaxation, measure, commit.measured_limit);
     if (measure.moved()) setno = -setno;
   }
   store_flash_model(*set, model, commit.layout);

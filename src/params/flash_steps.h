@@ -34,7 +34,8 @@ class InitialisationMark {
   bool test(std::span<const double> w);
   // Marks the next call after ICALL = 1.
   static void set(std::span<double> w, int64_t icall);
-  // ICALL = 2: releases every set and clears the mark as the latest call says.
+  // ICALL = 2: releases every set and clears the mark as the latest call says
+  // (when the host passed a W: the release itself needs none).
   void release(std::span<double> w) const;
 
  private:
@@ -89,6 +90,9 @@ bool components_known(std::string_view model, std::span<const int64_t> numbers, 
 // Host slice <- normalised z (SAIF2X), then the procedure's order (SAISAO).
 bool to_procedure_side(std::span<const double> z, double* host_slice,
                        std::vector<double>& procedure_side, int64_t& status);
+
+// SAIF2X of z in place; false when the host refused it (STATUS 4).
+bool normalise_in_place(std::vector<double>& z, int64_t& status);
 
 // SAIPIP of one phase's inputs under "<model><suffix>".
 void print_phase_inputs(std::string_view model, std::string_view suffix, int64_t phase_code,
@@ -150,6 +154,8 @@ struct FlashCommit {
   // The procedure's own text for a failed allocation (a format with %d for
   // the code); empty: the common "Allocation  failure: <tag>..." text.
   std::string_view allocation_text = {};
+  // How many components the `limited` groups compare.
+  std::size_t measured_limit = SIZE_MAX;
 };
 bool store_flash_call(const FlashCommit& commit, int64_t icall, LocalParameterSet* set,
                       FlashModel& model, double& w_setno, double& setno, int64_t& status);

@@ -27,12 +27,14 @@ LP_EXPORT void GPL2PF(const double* t, double* p, double* x, const int64_t* nx, 
                       double* setno, int64_t* status, const int64_t* stream, double* w,
                       const void* /*unused*/, const int64_t* icall) {
   lp::guarded_flash_call(lp::kFlash2Model, status, [&] {
-    if (!lp::arguments_present(lp::kFlash2Model, status, {icall, w})) return;
-    std::span<double> history(w, kHistoryLength);
+    // A release needs ICALL alone; W only tells whether to clear its mark.
+    if (!lp::arguments_present(lp::kFlash2Model, status, {icall})) return;
     if (*icall == 2) {
-      lp::release_gpl2pf(history);
+      lp::release_gpl2pf(w != nullptr ? std::span<double>(w, kHistoryLength) : std::span<double>());
       return;
     }
+    if (!lp::arguments_present(lp::kFlash2Model, status, {w})) return;
+    std::span<double> history(w, kHistoryLength);
     if (!lp::accept_parameter_call(lp::kFlash2Model, status,
                                    {x, nx, y, ny, lf, k, nk, h_liquid, h_vapour, rho_liquid,
                                     rho_vapour, mw_liquid, mw_vapour, relaxation, setno, stream},

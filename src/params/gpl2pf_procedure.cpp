@@ -49,14 +49,9 @@ constexpr MeasuredGroup kMeasured[] = {{Group::Avl1, kLiquid1},
 struct ModuleState {
   bool all_vapour = false;
   bool all_liquid = false;
-  double pressure = 0.0;  // bar, after the floor
-  double t_k = 0.0;
-  double p_pa = 0.0;
   InitialisationMark mark;  // kept for ICALL = 2, which has no W(1) test of its own
 };
 ModuleState state;
-
-bool failed(int64_t status) { return status == 4; }
 
 void print_results(const Gpl2pfCall& c) {
   const std::string tag = std::string(kModel) + "/gpl2pf";
@@ -133,9 +128,6 @@ void fit(Gpl2pfCall& c, bool initialising, LocalParameterSet* set) {
     if (!to_procedure_side(r.y, y_slice, y_procedure, c.status)) return;
     r.pressure = take_bubble_pressure(bubble, p, p_pa, kPressureFloor);
   }
-  state.pressure = p;
-  state.t_k = t_k;
-  state.p_pa = p_pa;
 
   FlashModel model(size);
   if (!sample_flash_model(idx, t_k, p_pa, {kFlags, x_procedure, {}, y_procedure}, model,
@@ -149,12 +141,10 @@ void fit(Gpl2pfCall& c, bool initialising, LocalParameterSet* set) {
 
   if (state.all_vapour) {
     liquid_from_vapour(r.y, r.k, r.x);
-    SAIF2X(&n, r.x.data(), r.x.data(), &c.status);
-    if (failed(c.status)) return;
+    if (!normalise_in_place(r.x, c.status)) return;
   } else if (state.all_liquid) {
     vapour_from_liquid(r.x, r.k, r.y);
-    SAIF2X(&n, r.y.data(), r.y.data(), &c.status);
-    if (failed(c.status)) return;
+    if (!normalise_in_place(r.y, c.status)) return;
   }
 
   r.h_liquid = per_mole(liquid_enthalpy_sum(model, 0, r.x, c.t), r.x);

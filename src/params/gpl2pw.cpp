@@ -25,12 +25,14 @@ LP_EXPORT void GPL2PW(const double* t, double* p, double* x, const int64_t* nx, 
                       double* setno, int64_t* status, const int64_t* stream, double* w,
                       const void* /*unused*/, const int64_t* icall) {
   lp::guarded_flash_call(lp::kFlash2wModel, status, [&] {
-    if (!lp::arguments_present(lp::kFlash2wModel, status, {icall, w})) return;
-    std::span<double> history(w, kHistoryLength);
+    // A release needs ICALL alone; W only tells whether to clear its mark.
+    if (!lp::arguments_present(lp::kFlash2wModel, status, {icall})) return;
     if (*icall == 2) {
-      lp::release_gpl2pw(history);
+      lp::release_gpl2pw(w != nullptr ? std::span<double>(w, kHistoryLength) : std::span<double>());
       return;
     }
+    if (!lp::arguments_present(lp::kFlash2wModel, status, {w})) return;
+    std::span<double> history(w, kHistoryLength);
     if (!lp::accept_parameter_call(
             lp::kFlash2wModel, status,
             {x,          nx,          y,         ny,        lf1,        fw,        k1,
@@ -59,12 +61,14 @@ LP_EXPORT void GPLLWE(const double* t, const double* p, const double* x, const i
                       const int64_t* stream, double* w, const void* /*unused*/,
                       const int64_t* icall) {
   lp::guarded_flash_call(lp::kLweModel, status, [&] {
-    if (!lp::arguments_present(lp::kLweModel, status, {icall, w})) return;
-    std::span<double> history(w, kHistoryLength);
+    // A release needs ICALL alone; W only tells whether to clear its mark.
+    if (!lp::arguments_present(lp::kLweModel, status, {icall})) return;
     if (*icall == 2) {
-      lp::release_gpllwe(history);
+      lp::release_gpllwe(w != nullptr ? std::span<double>(w, kHistoryLength) : std::span<double>());
       return;
     }
+    if (!lp::arguments_present(lp::kLweModel, status, {w})) return;
+    std::span<double> history(w, kHistoryLength);
     if (!lp::accept_parameter_call(lp::kLweModel, status,
                                    {x, nx, lf1, fw, klw, h_liquid, h_water, rho_liquid, rho_water,
                                     rhom_liquid, rhom_water, mw_liquid, setno, stream},

@@ -53,14 +53,9 @@ constexpr MeasuredGroup kMeasured[] = {
 struct ModuleState {
   bool x_defaulted = false;
   bool y_defaulted = false;
-  double pressure = 0.0;  // bar, after the floor
-  double t_k = 0.0;
-  double p_pa = 0.0;
   InitialisationMark mark;
 };
 ModuleState state;
-
-bool failed(int64_t status) { return status == 4; }
 
 void print_results(const Gpl2pwCall& c) {
   const std::string tag = std::string(kModel) + "/gpl2pw";
@@ -169,9 +164,6 @@ void fit(Gpl2pwCall& c, bool initialising, LocalParameterSet* set) {
     }
     r.pressure = take_bubble_pressure(bubble, p, p_pa, kPressureFloor);
   }
-  state.pressure = p;
-  state.t_k = t_k;
-  state.p_pa = p_pa;
 
   FlashModel model(size);
   const FlashSample sample{kFlags, x_procedure, {}, y_procedure};
@@ -187,16 +179,14 @@ void fit(Gpl2pwCall& c, bool initialising, LocalParameterSet* set) {
   // that vapour (neither capped).
   if ((initialising && all_liquid) || state.y_defaulted) {
     vapour_from_liquid(r.x, r.k1, r.y, false);
-    SAIF2X(&n, r.y.data(), r.y.data(), &c.status);
-    if (failed(c.status)) {
+    if (!normalise_in_place(r.y, c.status)) {
       c.w[0] = 0.0;
       return;
     }
   }
   if (state.x_defaulted) {
     liquid_from_vapour(r.y, r.k1, r.x, 1.0, false);
-    SAIF2X(&n, r.x.data(), r.x.data(), &c.status);
-    if (failed(c.status)) {
+    if (!normalise_in_place(r.x, c.status)) {
       c.w[0] = 0.0;
       return;
     }

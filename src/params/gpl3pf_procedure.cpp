@@ -22,6 +22,7 @@ namespace lp {
 namespace {
 
 constexpr std::string_view kModel = kFlash3Model;
+constexpr std::string_view kFlipText = "pFlash3_par-W-Liquid phases have flipped around\\n";
 constexpr double kEmptyComposition = 1e-20;
 constexpr double kEnthalpyFloor = 1e-10;
 constexpr double kPressureFloor = 1e-5;  // bar
@@ -58,13 +59,7 @@ constexpr MeasuredGroup kMeasured[] = {{Group::Avl1, kLiquid1},
                                        {Group::Ahl1, kLiquid1, true},
                                        {Group::Ahl2, kLiquid2, true}};
 
-struct ModuleState {
-  double pressure = 0.0;  // bar, after the floor
-  double t_k = 0.0;
-  double p_pa = 0.0;
-  InitialisationMark mark;
-};
-ModuleState state;
+InitialisationMark mark;
 
 // Everything the call hands back, held until nothing can fail any more.
 struct Results {
@@ -227,9 +222,6 @@ void fit(Gpl3pfCall& c, bool initialising, LocalParameterSet* set) {
     yn.assign(y_slice, y_slice + size);
     r.pressure = take_bubble_pressure(bubble, p, p_pa, kPressureFloor);
   }
-  state.pressure = p;
-  state.t_k = t_k;
-  state.p_pa = p_pa;
 
   LiquidPairCall pair;
   if (!settle_liquid_pair(kModel, v, idx, t_k, p_pa, r.l1.beta, r.l2.beta,
@@ -283,13 +275,16 @@ void fit(Gpl3pfCall& c, bool initialising, LocalParameterSet* set) {
   r.l1.rhom = r.l1.mw != 0.0 ? r.l1.rho / r.l1.mw : 0.0;
   r.l2.rhom = r.l2.mw != 0.0 ? r.l2.rho / r.l2.mw : 0.0;
   r.rhomv = vapour_molar_density(model, c.t, t_k, p);
-  if (!pair.by_keys) warn_equal_densities(kModel, s, r.l1.rho, r.l2.rho, c.status);
+  if (!pair.by_keys) {
+    warn_equal_densities(v != nullptr ? v->equal_densities : kModel, s, r.l1.rho, r.l2.rho,
+                         c.status);
+  }
 
   const Identification id =
       identify_liquid_pair(pair, r.l1.x, r.l2.x, r.l1.rho, r.l2.rho, initialising, symmetric, c.w);
   r.absent = absence_markers(id.state);
   if (id.flip) {
-    warn_flip("pFlash3_par-W-Liquid phases have flipped around\\n", c.status);
+    warn_flip(v != nullptr ? v->flip_text : kFlipText, c.status);
     exchange_liquids(r, model);
   }
 
@@ -305,11 +300,10 @@ void fit(Gpl3pfCall& c, bool initialising, LocalParameterSet* set) {
 }  // namespace
 
 void run_gpl3pf(Gpl3pfCall& call) {
-  run_flash_call(kModel, kLayout, state.mark, call.w, kSetAt, call.icall, call.x1.size(),
-                 call.status,
+  run_flash_call(kModel, kLayout, mark, call.w, kSetAt, call.icall, call.x1.size(), call.status,
                  [&](bool initialising, LocalParameterSet* set) { fit(call, initialising, set); });
 }
 
-void release_gpl3pf(std::span<double> w) { state.mark.release(w); }
+void release_gpl3pf(std::span<double> w) { mark.release(w); }
 
 }  // namespace lp

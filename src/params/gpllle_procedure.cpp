@@ -50,7 +50,7 @@ constexpr PrintedCoefficient kPrintedKc[] = {
     {"AHL2(,2)", Group::Ahl2, 2}, {"AVL1(1)", Group::Avl1, 1},  {"AVL1(2)", Group::Avl1, 2},
     {"AVL2(1)", Group::Avl2, 1},  {"AVL2(2)", Group::Avl2, 2},  {"AKLL(,1)", Group::Akll, 1},
     {"BKLL(,1)", Group::Akll, 2}, {"molar weights", Group::Amw}};
-constexpr MeasuredGroup kMeasured[] = {{Group::Akll, kLiquid1 | kLiquid2},
+constexpr MeasuredGroup kMeasured[] = {{Group::Akll, kLiquid1 | kLiquid2, false, true},
                                        {Group::Ahl1, kLiquid1},
                                        {Group::Avl1, kLiquid1},
                                        {Group::Ahl2, kLiquid2},
@@ -130,6 +130,11 @@ namespace {
 void fit(GpllleCall& c, bool initialising, LocalParameterSet* set) {
   const std::size_t size = c.x1.size();
   const auto n = static_cast<int64_t>(size);
+  const KeyComponentVariant* v = c.variant;
+  // The variant's first rule of the identification, as the three-phase
+  // flash's, looks at the liquids the host handed in; GPLLLE's at them as the
+  // split check and the completion leave them (below).
+  const bool entry_symmetric = initialising && symmetric_liquids(c.x1, c.x2, c.beta1, c.beta2);
   c.status = 1;
   InitialisationMark::set(c.w, c.icall);
   commit_or_roll_back(c.w);
@@ -142,7 +147,6 @@ void fit(GpllleCall& c, bool initialising, LocalParameterSet* set) {
   r.l2.x.assign(c.x2.begin(), c.x2.end());
   r.l1.beta = c.beta1;
   r.l2.beta = c.beta2;
-  const KeyComponentVariant* v = c.variant;
   const std::string_view tag = v != nullptr ? v->input_tag : kTag;
   if (GPIOUT > 1) {
     print_phase_inputs(tag, "", 1, c.t, c.p, idx, r.l1.x);
@@ -205,9 +209,9 @@ void fit(GpllleCall& c, bool initialising, LocalParameterSet* set) {
     warn_equal_densities(v != nullptr ? v->equal_densities : kTag, s, r.l1.rho, r.l2.rho, c.status);
   }
 
-  // The first rule looks at the compositions as the split check and the
-  // completion left them.
-  const bool symmetric = initialising && symmetric_liquids(r.l1.x, r.l2.x, r.l1.beta, r.l2.beta);
+  const bool symmetric =
+      v != nullptr ? entry_symmetric
+                   : initialising && symmetric_liquids(r.l1.x, r.l2.x, r.l1.beta, r.l2.beta);
   const Identification id =
       identify_liquid_pair(pair, r.l1.x, r.l2.x, r.l1.rho, r.l2.rho, initialising, symmetric, c.w);
   r.absent = absence_markers(id.state);
@@ -220,9 +224,11 @@ void fit(GpllleCall& c, bool initialising, LocalParameterSet* set) {
   }
 
   const PhaseSet present = phases_present(r.l1.beta, r.l2.beta, 0.0, 0.0);
+  // The distribution coefficients are compared over the values returned.
   const FlashCommit step{kTag,         kLayout,
                          kMeasured,    present,
-                         std::nullopt, v != nullptr ? v->allocation_text : std::string_view{}};
+                         std::nullopt, v != nullptr ? v->allocation_text : std::string_view{},
+                         c.kll.size()};
   if (!store_flash_call(step, c.icall, set, model, c.w[kSetAt], c.set_number, c.status)) return;
   commit(c, r);
   if (GPIOUT > 1) print_results(c);

@@ -53,9 +53,7 @@ void commit_or_roll_back(std::span<double> w) {
 }
 
 bool renormalise(std::vector<double>& z, std::vector<double>& normalised, int64_t& status) {
-  const auto n = static_cast<int64_t>(z.size());
-  SAIF2X(&n, z.data(), z.data(), &status);
-  if (status == 4) return false;
+  if (!normalise_in_place(z, status)) return false;
   normalised = z;
   return true;
 }
@@ -124,8 +122,16 @@ class SplitWork {
   SplitWork& operator=(const SplitWork&) = delete;
 
   bool ok() const { return !in_host_ || (handle_[0] & 1) != 0; }
-  // Valid until the next host call that may allocate.
-  double* base() { return in_host_ ? plex::real_ptr(DMS_LOCATR(handle_)) : own_.data(); }
+  // Valid until the next host call that may allocate. Null when the host no
+  // longer knows the block, which is then not released either.
+  double* base() {
+    if (!in_host_) return own_.data();
+    const int64_t first = DMS_LOCATR(handle_);
+    if (first != 0) return plex::real_ptr(first);
+    handle_[0] = 0;
+    handle_[1] = 0;
+    return nullptr;
+  }
   std::size_t stride() const { return n_; }
 
  private:
@@ -146,17 +152,29 @@ double KeyComponents::sum(std::span<const double> x) const {
   return s;
 }
 
-KeyComponents map_key_components(int64_t n, const char* names, int64_t count, std::size_t width) {
+KeyComponents map_key_components(std::span<const int64_t> components, const char* names,
+                                 int64_t count, std::size_t width) {
   KeyComponents keys;
   if (names == nullptr || count <= 0) return keys;
   const auto padded = [](std::string_view t) {
     while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
     return t;
   };
+  const std::size_t n = components.size();
+  // Where the host's order puts each of the stream's components: the
+  // procedure-order index j lands at host position i.
+  std::vector<double> index(n);
+  for (std::size_t j = 0; j < n; ++j) index[j] = static_cast<double>(j);
+  const std::vector<double> at = to_host_order(index);
+  std::vector<std::size_t> host_position(n, n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double j = at[i];
+    if (j >= 0.0 && j < static_cast<double>(n)) host_position[static_cast<std::size_t>(j)] = i;
+  }
   std::vector<std::string> ids;
-  for (int64_t i = 1; i <= n; ++i) {
+  for (const int64_t c : components) {
     char id[8];
-    SAIGCI(&i, id, sizeof id);
+    SAIGCI(&c, id, sizeof id);
     ids.emplace_back(padded(std::string_view(id, sizeof id)));
   }
   for (int64_t k = 0; k < count; ++k) {
@@ -164,7 +182,8 @@ KeyComponents map_key_components(int64_t n, const char* names, int64_t count, st
         padded(std::string_view(names + static_cast<std::size_t>(k) * width, width));
     const auto found = std::find(ids.begin(), ids.end(), name);
     if (found == ids.end()) continue;
-    const auto i = static_cast<std::size_t>(found - ids.begin());
+    const std::size_t i = host_position[static_cast<std::size_t>(found - ids.begin())];
+    if (i >= n) continue;
     // A component named twice counts once in the key sums.
     if (std::find(keys.positions.begin(), keys.positions.end(), i) == keys.positions.end())
       keys.positions.push_back(i);
@@ -187,14 +206,17 @@ bool check_liquid_split(const LiquidNaming& naming, const StreamIndices& idx, do
     report_allocation_failure_text(naming.allocation_text, kOutOfMemory);
     return false;
   }
+  const auto lost = [&] {
+    report_flash_failure(
+        naming.model, &status,
+        "The host no longer knows the work block of the liquid-liquid split check");
+    return false;
+  };
   const std::size_t stride = work.stride();
-  {
-    double* b = work.base();
-    std::copy(trial.begin(), trial.end(), b);
-    std::fill(b + stride, b + 3 * stride, 0.0);
-  }
-  // Nothing may allocate between locating the block and the call.
   double* b = work.base();
+  if (b == nullptr) return lost();
+  std::copy(trial.begin(), trial.end(), b);
+  std::fill(b + stride, b + 3 * stride, 0.0);
   std::array<double*, kSplitScratchArrays> s{};
   for (std::size_t j = 0; j < s.size(); ++j) s[j] = b + (3 + j) * stride;
   double* scratch_a = b + (3 + kSplitScratchArrays) * stride;
@@ -206,6 +228,7 @@ bool check_liquid_split(const LiquidNaming& naming, const StreamIndices& idx, do
               s[29], s[30], s[31], s[32], s[33], scratch_b);
   // The check may have moved the block.
   b = work.base();
+  if (b == nullptr) return lost();
   check.x1.assign(b + stride, b + stride + size);
   check.x2.assign(b + 2 * stride, b + 2 * stride + size);
   if (check.rc == kSplit) {

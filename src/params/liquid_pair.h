@@ -43,8 +43,11 @@ struct KeyComponents {
 
 // The stream's components whose 8-character identifiers equal one of the key
 // names (`count` names of `width` characters each, compared blank-padded); a
-// name that matches nothing adds nothing. n components in host order.
-KeyComponents map_key_components(int64_t n, const char* names, int64_t count, std::size_t width);
+// name that matches nothing adds nothing. `components` are the stream's host
+// component numbers in the procedure's order: each is named by its own
+// identifier, and found in the host-order compositions where SAIASO puts it.
+KeyComponents map_key_components(std::span<const int64_t> components, const char* names,
+                                 int64_t count, std::size_t width);
 
 // What differs between the procedures with two liquids in the split check and
 // the identification.

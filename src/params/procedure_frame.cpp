@@ -1,5 +1,6 @@
 #include "params/procedure_frame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -17,10 +18,20 @@ std::span<const int64_t> StreamIndices::component_numbers(int64_t nc) const {
   return {plex::integer_ptr(components), static_cast<std::size_t>(nc > 0 ? nc : 0)};
 }
 
+bool raise_status(int64_t& status, int64_t host) {
+  if (host == 4) {
+    status = 4;
+    return false;
+  }
+  status = std::max(status, host);
+  return true;
+}
+
 bool describe_stream(const void* stream, StreamIndices& indices, int64_t& status) {
   indices.raw.fill(0);
-  SAISST(static_cast<const int64_t*>(stream), indices.raw.data(), &status);
-  if (status == 4) return false;
+  int64_t host = 0;
+  SAISST(static_cast<const int64_t*>(stream), indices.raw.data(), &host);
+  if (!raise_status(status, host)) return false;
   indices.block = indices.raw[0];
   indices.record = indices.raw[1];
   indices.components = indices.raw[2];
@@ -67,6 +78,10 @@ void refuse_call(std::string_view model, int64_t* status, std::string_view what,
 
 bool arguments_present(std::string_view model, int64_t* status,
                        std::initializer_list<const void*> args) {
+  return arguments_present(model, status, std::span<const void* const>(args.begin(), args.size()));
+}
+
+bool arguments_present(std::string_view model, int64_t* status, std::span<const void* const> args) {
   for (const void* arg : args) {
     if (arg == nullptr) {
       refuse_call(model, status, "Required argument missing");

@@ -34,6 +34,11 @@ struct StreamIndices {
   std::span<const int64_t> component_numbers(int64_t nc) const;
 };
 
+// The STATUS a host routine (or the sampler) wrote into a word of its own
+// raises the procedure's: a routine that writes 0 or 1 on success must not
+// erase an earlier warning. 4 fails the call; false then.
+bool raise_status(int64_t& status, int64_t host);
+
 // Calls SAISST; returns false (status already 4) when the host gives up.
 bool describe_stream(const void* stream, StreamIndices& indices, int64_t& status);
 
@@ -65,6 +70,7 @@ void refuse_call(std::string_view model, int64_t* status, std::string_view what,
 // the arguments the call reads or writes has no address.
 bool arguments_present(std::string_view model, int64_t* status,
                        std::initializer_list<const void*> args);
+bool arguments_present(std::string_view model, int64_t* status, std::span<const void* const> args);
 
 // The host's state as a parameter procedure may sample it: T (host scale,
 // degrees Celsius) finite and above absolute zero, P finite. A host's Newton

@@ -30,8 +30,9 @@ void sample_and_commit(const SinglePhaseProcedure& procedure, SalparInput& in, i
                        double* setno, int64_t* status, double* w, int64_t icall) {
   Scratch& s = scratch();
   s.sampled.resize(static_cast<std::size_t>(nc));
-  SALPAR(in, s.sampled, *status);
-  if (*status == 4) return;
+  int64_t sampler_status = 0;
+  SALPAR(in, s.sampled, sampler_status);
+  if (!raise_status(*status, sampler_status)) return;
   s.slots.clear();
   procedure.fit(procedure.tag, s.sampled, s.slots);
   commit_coefficients(procedure.tag, icall, procedure.shapes(nc).view(), s.slots, w[1], *setno,
@@ -80,8 +81,9 @@ void run_stream_procedure(const SinglePhaseProcedure& procedure, const double* t
     SalparInput in;
     in.t_k = SAIT2K(t);
     in.p_pa = SAIP2N(p);
-    SAIF2X(nc, z, x_host.data(), status);
-    if (*status == 4) return;
+    int64_t host = 0;
+    SAIF2X(nc, z, x_host.data(), &host);
+    if (!raise_status(*status, host)) return;
     SAISAO(nc, x_host.data(), x.data());
     in.flags = procedure.flags;
     in.components = indices.component_numbers(*nc);
