@@ -5,6 +5,7 @@
 // documented answer) and must not crash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "frame/plex.h"
+#include "frame/workspace.h"
 #include "hostile_table.h"
 #include "hostile_values.h"
 #include "localprops/host_services.h"
@@ -130,6 +132,49 @@ TEST_F(HostileCalls, EveryExportAnswersEveryHostileArgument) {
     }
   }
   RecordProperty("hostile_calls", static_cast<int>(calls));
+}
+
+// ICALL = 2 releases whatever else is passed: every set, the variants' GPLAWS
+// block (never taking one), STATUS untouched and nothing printed, with every
+// other argument missing, STATUS given or not.
+TEST_F(HostileCalls, ReleaseNeedsOnlyIcall) {
+  std::size_t procedures = 0;
+  for (const Export& e : exports()) {
+    const auto icall_at = std::find(e.kinds.begin(), e.kinds.end(), Kind::param_icall);
+    if (icall_at == e.kinds.end()) continue;
+    ++procedures;
+    for (const bool with_status : {true, false}) {
+      for (const bool block_before : {false, true}) {
+        SCOPED_TRACE(e.name + (with_status ? " with STATUS" : " without STATUS") +
+                     (block_before ? ", a GPLAWS block taken" : ", no GPLAWS block"));
+        lp::workspace_testing::forget();
+        if (block_before) {
+          lp::WorkspaceIndices at{};
+          lp::workspace_vectors(kComponents, 1, at);
+          ASSERT_NE(at[0], 0);
+        }
+        if (lp::parameter_set_count() == 0) make_evaluation_set();
+        Args args;
+        args.slots.resize(e.kinds.size());
+        set_valid(Kind::param_icall, args.slots[icall_at - e.kinds.begin()], context_);
+        *args.at<int64_t>(icall_at - e.kinds.begin()) = 2;
+        for (std::size_t i = 0; i < e.kinds.size(); ++i)
+          if (e.kinds[i] == Kind::status && with_status)
+            set_valid(Kind::status, args.slots[i], context_);
+        log.clear();
+        e.call(args);
+        EXPECT_EQ(lp::parameter_set_count(), 0);
+        EXPECT_TRUE(log.messages.empty()) << log.messages.front();
+        if (with_status) {
+          EXPECT_EQ(status_of(e, args), kStatusBefore);
+        }
+        const bool variant = e.name.ends_with("KC");
+        EXPECT_EQ(lp::workspace_testing::state().allocated, block_before && !variant);
+      }
+    }
+  }
+  EXPECT_EQ(procedures, 13u);
+  lp::workspace_testing::forget();
 }
 
 }  // namespace

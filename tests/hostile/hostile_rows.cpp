@@ -235,9 +235,10 @@ std::vector<Export> key_component_rows() {
       K::count,       K::real,     K::real,      K::output, K::reserved,  K::output, K::reserved};
   three_phase.insert(three_phase.end(), outputs.begin(), outputs.end());
   std::vector<K> base_three_phase = three_phase;
-  three_phase.insert(three_phase.end(),
-                     {K::relaxation, K::name, K::name, K::extent, K::setno_out, K::output,
-                      K::output, K::status, K::stream, K::history, K::reserved, K::param_icall});
+  three_phase.insert(
+      three_phase.end(),
+      {K::relaxation, K::required_text, K::required_text, K::key_count, K::setno_out, K::output,
+       K::output, K::status, K::stream, K::history, K::reserved, K::param_icall});
   base_three_phase.insert(base_three_phase.end(),
                           {K::relaxation, K::setno_out, K::output, K::output, K::status, K::stream,
                            K::history, K::reserved, K::param_icall});
@@ -275,11 +276,11 @@ std::vector<Export> key_component_rows() {
                   a.at<void>(35), a.at<I>(36), 8, 40);
        }},
       {"GPLLLEKC",
-       {K::temperature, K::pressure, K::fractions, K::count,     K::fractions,  K::count,
-        K::real,        K::real,     K::output,    K::reserved,  K::output,     K::output,
-        K::output,      K::output,   K::output,    K::output,    K::output,     K::output,
-        K::name,        K::name,     K::extent,    K::setno_out, K::output,     K::output,
-        K::status,      K::stream,   K::history,   K::reserved,  K::param_icall},
+       {K::temperature,   K::pressure,      K::fractions, K::count,     K::fractions,  K::count,
+        K::real,          K::real,          K::output,    K::reserved,  K::output,     K::output,
+        K::output,        K::output,        K::output,    K::output,    K::output,     K::output,
+        K::required_text, K::required_text, K::key_count, K::setno_out, K::output,     K::output,
+        K::status,        K::stream,        K::history,   K::reserved,  K::param_icall},
        [](const Args& a) {
          GPLLLEKC(a.at<D>(0), a.at<D>(1), a.at<D>(2), a.at<I>(3), a.at<D>(4), a.at<I>(5),
                   a.at<D>(6), a.at<D>(7), a.at<D>(8), a.at<I>(9), a.at<D>(10), a.at<D>(11),

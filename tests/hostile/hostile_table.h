@@ -44,6 +44,8 @@ enum class Kind {
   unit_set,        // IUOM
   direction,       // IDRCT
   name,            // a character argument (its length passed by value)
+  required_text,   // a character argument the call reads (a variant's METHOD, KEYS)
+  key_count,       // a variant's NKEYS: bounded, so that no count reads far past KEYS
   relaxation,      // GPL2PF's relaxation switch
   record,          // a property-method record
   value,           // a value to convert

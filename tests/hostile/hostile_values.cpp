@@ -84,11 +84,14 @@ void set_valid(Kind kind, Slot& slot, const Context& c) {
     case Kind::direction:
       return fill<int32_t>(slot, {1});
     case Kind::name:
+    case Kind::required_text:
       std::memcpy(slot.bytes.data(), "GPTEST", 6);
       slot.address = slot.bytes.data();
       return;
     case Kind::relaxation:
       return fill<int64_t>(slot, {0});
+    case Kind::key_count:
+      return fill<int64_t>(slot, {1});
     case Kind::selector:
       return fill<int64_t>(slot, {1});
     case Kind::record:
@@ -149,6 +152,17 @@ std::vector<Hostile> hostile_values(Kind kind) {
               {"-1", first<int64_t>(-1), Expect::refused},
               {"INT64_MIN", first(kMin), Expect::refused},
               missing};
+    case Kind::key_count:
+      // Above the bound of 1000 names, however many the host handed over.
+      return {{"zero", first<int64_t>(0), Expect::survives},
+              {"-1", first<int64_t>(-1), Expect::refused},
+              {"INT64_MIN", first(kMin), Expect::refused},
+              {"1001", first<int64_t>(1001), Expect::refused},
+              {"2^62", first<int64_t>(int64_t{1} << 62), Expect::refused},
+              {"INT64_MAX", first(kMax), Expect::refused},
+              missing};
+    case Kind::required_text:
+      return {missing};
     case Kind::vapour_count:
       return {{"zero", first<int64_t>(0), Expect::survives},
               {"-1", first<int64_t>(-1), Expect::survives},
@@ -226,6 +240,8 @@ std::vector<Hostile> hostile_values(Kind kind) {
               {"INT64_MAX", first(kMax), Expect::survives},
               missing};
     case Kind::status:
+      // Refused with its message; there is no STATUS to set.
+      return {missing};
     case Kind::name:
     case Kind::record:
     case Kind::init_block:
