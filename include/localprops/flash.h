@@ -78,7 +78,8 @@ void GPLLWE(const double* t, const double* p, const double* x, const int64_t* nx
  * liquid-2 counterpart (x1, x2, beta1, beta2 included) and STATUS is 2.
  * absent1/absent2 mark a missing liquid with 0.1.  w holds twenty reals: the
  * set number in w[16], the relaxation history in w[17..19].  nx2 and ny must
- * equal nx1; nk1 and nk2 are not read.
+ * equal nx1; nk1 and nk2 are not read.  ICALL = 2 releases every set and
+ * needs no argument but icall (and status, which it leaves alone, when given).
  */
 void GPL3PF(const double* t, double* p, double* x1, const int64_t* nx1, double* x2,
             const int64_t* nx2, double* y, const int64_t* ny, double* beta1, double* beta2,
@@ -99,7 +100,11 @@ void GPL3PF(const double* t, double* p, double* x1, const int64_t* nx1, double* 
  * sampler's per-component results pass through the GPLAWS block, which the
  * call takes first (mode 1, N = nx1); coefficients are converted through the
  * unit-conversion family with the metric set; the vapour molar weight counts
- * what y leaves out with 75 kg/kmol.  Otherwise as GPL3PF.
+ * what y leaves out with 75 kg/kmol.  method, keys and nkeys are required
+ * whatever the method; nkeys above 1000, or nkeys names of keys_len
+ * characters beyond the address space, are refused (STATUS 4 and a message)
+ * rather than read.  ICALL = 2 releases every set and the GPLAWS block
+ * (mode 2), taking none.  Otherwise as GPL3PF.
  */
 void GPL3PFKC(const double* t, double* p, double* x1, const int64_t* nx1, double* x2,
               const int64_t* nx2, double* y, const int64_t* ny, double* beta1, double* beta2,
@@ -115,8 +120,9 @@ void GPL3PFKC(const double* t, double* p, double* x1, const int64_t* nx1, double
  * coefficients kll[i] = a_i + b_i T of liquid 1 against liquid 2, both
  * liquids' enthalpies and volumes.  The split check and the identification
  * are GPL3PF's; after a flip the distribution coefficients are inverted.
- * nk is the length of kll; nx2 must equal nx1; w holds seventeen reals, the
- * set number in w[16].
+ * nk is the length of kll (at most nx1 values are written), and the change
+ * measure compares the distribution coefficients of those nk values; nx2 must
+ * equal nx1; w holds seventeen reals, the set number in w[16].
  */
 void GPLLLE(const double* t, const double* p, double* x1, const int64_t* nx1, double* x2,
             const int64_t* nx2, double* beta1, double* beta2, double* kll, const int64_t* nk,
@@ -130,7 +136,9 @@ void GPLLLE(const double* t, const double* p, double* x1, const int64_t* nx1, do
  * nkeys, as there), its split-check warning, GPLAWS block and unit path;
  * absent1/absent2 mark a missing liquid with 0.1; the liquid molar weights
  * count what x1, x2 leave out with 75 kg/kmol.  kll holds nx1 values (unused10
- * is not read); w holds seventeen reals, the set number in w[16].
+ * is not read); w holds seventeen reals, the set number in w[16].  By density,
+ * two liquids are alike (liquid 2 to be the denser once they split) by the
+ * compositions handed in, as in GPL3PF, not by those after the split check.
  */
 void GPLLLEKC(const double* t, const double* p, double* x1, const int64_t* nx1, double* x2,
               const int64_t* nx2, double* beta1, double* beta2, double* kll,

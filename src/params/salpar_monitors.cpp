@@ -18,10 +18,11 @@ HostWorkspace::HostWorkspace(std::size_t nc)
   if (real_index_ == 0) return;
   DMS_ALLOCI(&ints, int_handle_, &int_index_);
   if (int_index_ == 0) return;
-  // An allocation may move blocks taken before it.
+  // An allocation may move blocks taken before it; a block the host no
+  // longer knows (index 0) is no work space.
   real_index_ = DMS_LOCATR(real_handle_);
   int_index_ = DMS_LOCATR(int_handle_);
-  ok_ = true;
+  ok_ = real_index_ != 0 && int_index_ != 0;
 }
 
 HostWorkspace::~HostWorkspace() {

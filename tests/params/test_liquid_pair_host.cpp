@@ -68,9 +68,17 @@ extern "C" void SAIFEH(const int64_t* rc, const char* text, int64_t* status, siz
   written_on_success(status);
 }
 
+// Only the library's own requests are counted (it is linked into this
+// program); the stand-in's property system locates its blocks too.
 extern "C" int64_t DMS_LOCATR(const int64_t* handle) {
   static const auto next = next_of<decltype(&DMS_LOCATR)>("DMS_LOCATR");
   const int64_t first = next(handle);
+  Dl_info caller{}, self{};
+  if (dladdr(__builtin_return_address(0), &caller) == 0 ||
+      dladdr(reinterpret_cast<void*>(&written_on_success), &self) == 0 ||
+      caller.dli_fbase != self.dli_fbase) {
+    return first;
+  }
   return ++host_double.locates == host_double.lose_at ? 0 : first;
 }
 
