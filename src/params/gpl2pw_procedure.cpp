@@ -140,7 +140,7 @@ void fit(Gpl2pwCall& c, bool initialising, LocalParameterSet* set) {
 
   StreamIndices idx;
   if (!describe_stream(c.stream, idx, c.status)) return;
-  if (!components_known(kModel, idx.component_numbers(n), c.status)) return;
+  if (!components_known(kModel, idx, n, c.status)) return;
 
   double p = std::max(c.p, kPressureFloor);
   if (GPIOUT > 1) {
@@ -175,7 +175,7 @@ void fit(Gpl2pwCall& c, bool initialising, LocalParameterSet* set) {
 
   FlashModel model(size);
   const FlashSample sample{kFlags, x_procedure, {}, y_procedure};
-  if (!sample_flash_model(idx, t_k, p_pa, sample, model, c.status)) return;
+  if (!sample_flash_model(kModel, idx, t_k, p_pa, sample, model, c.status)) return;
   if (GPIOUT > 1) print_flash_model(kModel, model, kPrinted);
 
   r.k1.assign(size, 0.0);

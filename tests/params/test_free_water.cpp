@@ -566,4 +566,38 @@ TEST_F(FreeWater, PrintOuts) {
   GPIOUT = 0;
 }
 
+// GPL2PW reads no more of y than min(NX, NY): an element beyond the stream's
+// components is not part of the vapour, and a huge NY is harmless.
+TEST_F(FreeWater, VapourIsReadOverNoMoreThanTheComponents) {
+  Site2pw huge = site2pw();
+  huge.ny = std::numeric_limits<int64_t>::max();
+  huge.call(1);
+  ASSERT_TRUE(huge.ok()) << huge.status;
+  huge.call(0);
+  ASSERT_TRUE(huge.ok()) << huge.status;
+  Site2pw exact = site2pw();
+  exact.call(1);
+  exact.call(0);
+  EXPECT_EQ(huge.k1, exact.k1);
+  EXPECT_EQ(huge.y, exact.y);
+
+  // An initialising call whose vapour is empty over the eight components
+  // invents one; a ninth element, which must not be read, would make the
+  // vapour look given. (The flags this sets hold for later calls, so this
+  // case comes last and a clean initialising call ends it.)
+  Site2pw longer = site2pw();
+  longer.call(1);
+  longer.y.assign(8, 0.0);
+  longer.y.push_back(1.0);
+  longer.ny = 9;
+  longer.call(0);
+  ASSERT_TRUE(longer.ok()) << longer.status;
+  EXPECT_TRUE(lp::testing::gpl2pw_y_defaulted());
+  EXPECT_EQ(longer.y[8], 1.0);
+  Site2pw clean = site2pw();
+  clean.call(1);
+  clean.call(0);
+  EXPECT_FALSE(lp::testing::gpl2pw_y_defaulted());
+}
+
 }  // namespace
