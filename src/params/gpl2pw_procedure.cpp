@@ -24,7 +24,6 @@ constexpr double kEmptyComposition = 1e-20;
 constexpr double kEnthalpyFloor = 1e-10;
 constexpr double kPressureFloor = 1e-5;  // bar
 constexpr double kAllLiquid = 0.99999;
-constexpr double kWaterMolarWeight = 18.01528;
 constexpr PhaseFlags kFlags = {1, 0, 1, 1};
 
 constexpr Component kAllocation[] = {Component::AKVL, Component::AKVW, Component::AHL,

@@ -20,7 +20,6 @@ namespace {
 constexpr std::string_view kTag = kLweTag;
 constexpr double kEnthalpyFloor = 1e-10;
 constexpr double kPressureFloorPa = 1.0;
-constexpr double kWaterMolarWeight = 18.01528;
 constexpr PhaseFlags kFlags = {1, 0, 1, 0};
 
 constexpr Component kAllocation[] = {Component::AKLW, Component::AHL, Component::AMW,
