@@ -140,6 +140,7 @@ bool set_fuzzed(Kind kind, Slot& slot, FuzzedDataProvider& in, const Session& s)
       return true;
     }
     case Kind::count:
+    case Kind::stream_count:
       *storage<int64_t>(slot) = in.ConsumeBool() ? in.ConsumeIntegralInRange<int64_t>(-2, 6)
                                                  : in.ConsumeIntegral<int64_t>();
       return true;
@@ -149,7 +150,8 @@ bool set_fuzzed(Kind kind, Slot& slot, FuzzedDataProvider& in, const Session& s)
       return true;
     case Kind::vapour_count:
       *storage<int64_t>(slot) =
-          in.ConsumeIntegralInRange<int64_t>(-3, lptest::hostile::kComponents);
+          in.ConsumeBool() ? in.ConsumeIntegralInRange<int64_t>(-3, lptest::hostile::kComponents)
+                           : in.ConsumeIntegral<int64_t>();
       return true;
     case Kind::shown_count:
     case Kind::selector:

@@ -78,10 +78,17 @@ constexpr ComponentData pseudo(const char* id, const char* name, double mw, bool
                        0.0, 0.0,  true, solid,  charge};
 }
 
+// Water's molar weight is not the table's rounded 18.015 but 18.01528, from
+// the standard atomic weights H 1.00794 and O 15.9994 (IUPAC Commission on
+// Atomic Weights and Isotopic Abundances, "Atomic weights of the elements
+// 1995", Pure Appl. Chem. 68 (1996) 2339-2359): the molar weight the
+// free-water models divide by, and the one the water method turns the
+// formulation's per-kg values into molar ones with, so that all three agree.
+//
 // clang-format off
 constexpr std::array kTable = {
   //        id          name                  MW       Tc     Pc bar  omega   A        B          C           D           Hf kJ/mol  Tb
-  molecule("WATER",    "WATER",             18.015, 647.3, 221.2, 0.344,  32.24,  1.924e-3,  1.055e-5,  -3.596e-9,  -241.8,  373.2),
+  molecule("WATER",    "WATER",           18.01528, 647.3, 221.2, 0.344,  32.24,  1.924e-3,  1.055e-5,  -3.596e-9,  -241.8,  373.2),
   molecule("N2",       "NITROGEN",          28.013, 126.2,  33.9, 0.039,  31.15, -1.357e-2,  2.680e-5,  -1.168e-8,     0.0,   77.4),
   molecule("CO2",      "CARBON DIOXIDE",    44.010, 304.1,  73.8, 0.239,  19.80,  7.344e-2, -5.602e-5,   1.715e-8,  -393.8,    0.0),
   molecule("H2S",      "HYDROGEN SULPHIDE", 34.080, 373.2,  89.4, 0.081,  31.94,  1.436e-3,  2.432e-5,  -1.176e-8,   -20.18, 212.8),

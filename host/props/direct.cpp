@@ -14,10 +14,10 @@ using detail::PhaseState;
 PhaseProperties phase_properties(Method method, Phase phase, double t, double p,
                                  std::span<const int64_t> components, std::span<const double> x) {
   const auto species = detail::resolve(components);
-  PhaseState st;
-  detail::evaluate_phase(method, phase, t, p, species, x, st);
-  const std::vector<double> xn = detail::normalised(x);
   const IdealGasBasis basis = detail::basis_of(method);
+  PhaseState st;
+  detail::evaluate_phase(method, phase, t, p, species, x, st, basis);
+  const std::vector<double> xn = detail::normalised(x);
   PhaseProperties out;
   double dh_ig = 0, ds_ig = 0;
   for (std::size_t i = 0; i < species.size(); ++i) {

@@ -49,7 +49,7 @@ void ideal_method(Phase phase, double t, double p, std::span<const Species* cons
 
 void evaluate_phase(Method method, Phase phase, double t, double p,
                     std::span<const Species* const> species, std::span<const double> x,
-                    PhaseState& out) {
+                    PhaseState& out, IdealGasBasis basis) {
   if (!(t > 0) || !(p > 0) || !std::isfinite(t) || !std::isfinite(p))
     throw std::invalid_argument("temperature and pressure must be positive");
   if (species.size() != x.size() || species.empty())
@@ -59,7 +59,7 @@ void evaluate_phase(Method method, Phase phase, double t, double p,
       ideal_method(phase, t, p, species, x, out);
       return;
     case Method::Water:
-      water_method(phase, t, p, species, x, out);
+      water_method(phase, t, p, species, x, out, basis);
       return;
     case Method::PengRobinson:
       break;

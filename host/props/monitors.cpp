@@ -95,10 +95,10 @@ void monitor(const char* name, Phase phase, const double* t, const double* p, co
       code = kUnknownComponent;
       throw;
     }
-    detail::PhaseState st;
-    detail::evaluate_phase(method, phase, *t, *p, species, {x, count}, st);
-    const std::vector<double> xn = detail::normalised({x, count});
     const auto basis = detail::basis_of_base_flag(base != nullptr ? *base : 0);
+    detail::PhaseState st;
+    detail::evaluate_phase(method, phase, *t, *p, species, {x, count}, st, basis);
+    const std::vector<double> xn = detail::normalised({x, count});
     double h_ig = 0, cp_ig = 0, s_ig = 0, ds_ig = 0;
     for (std::size_t i = 0; i < count; ++i) {
       const auto ig = detail::ideal_gas_values(basis, *species[i], *t);

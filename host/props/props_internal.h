@@ -47,17 +47,20 @@ struct PhaseState {
   double v = 0, dv_dt = 0;
   std::vector<double> ln_phi, dln_phi_dt, dln_phi_dp;
 };
+// `basis` is the ideal-gas part the caller adds to the departures; only the
+// water method's departures depend on it (ln phi never does).
 void evaluate_phase(Method method, Phase phase, double t, double p,
                     std::span<const Species* const> species, std::span<const double> x,
-                    PhaseState& out);
+                    PhaseState& out, IdealGasBasis basis = IdealGasBasis::Polynomial);
 
 void peng_robinson(Phase phase, double t, double p, std::span<const Species* const> species,
                    std::span<const double> x, PhaseState& out);
 void ideal_method(Phase phase, double t, double p, std::span<const Species* const> species,
                   std::span<const double> x, PhaseState& out);
 // Pure water only (one species, WATER); refuses T outside the limits of if97.
+// Its departures are taken against the ideal-gas part of `basis`.
 void water_method(Phase phase, double t, double p, std::span<const Species* const> species,
-                  std::span<const double> x, PhaseState& out);
+                  std::span<const double> x, PhaseState& out, IdealGasBasis basis);
 
 // The equations of the IAPWS Industrial Formulation 1997 that the water
 // method uses, in SI units (K, Pa, J/kg).

@@ -1,9 +1,17 @@
 // The water method: pure water by the IAPWS Industrial Formulation 1997.
 // Region 1 is the liquid, region 2 the vapour, and region 2's ideal-gas part
-// the reference of the fugacity coefficient and of the departures, so that
-// ln phi = (g - g_ig) / RT.  The departures are added to the system's own
-// ideal-gas part (the enthalpy of formation at 298.15 K, zero entropy at
-// 298.15 K and P0), as for every other method.
+// the reference of the fugacity coefficient, ln phi = (g - g_ig) / (R T) with
+// the formulation's R.
+//
+// Enthalpy, entropy and volume are the formulation's own, per kmol of water's
+// molar weight in the component table, each moved by one constant so that
+// the formulation's ideal gas at 298.15 K and P0 has this system's reference
+// values there (the enthalpy of formation, zero entropy).  The departures the
+// monitors add to the system's ideal-gas part are therefore taken against
+// that ideal gas, not the formulation's: the system's total is the
+// formulation's total, and enthalpy and entropy differences of free water are
+// exactly the formulation's (its ideal-gas part and the table's cp
+// polynomial differ by up to 0.6 %).
 //
 // Every equation is a Gibbs free energy g(p, T) in reduced form
 // gamma = g / (R T) of pi = p / p* and tau = T* / T.  The quantities below are
@@ -157,7 +165,7 @@ SpecificProperties specific_properties(Equation equation, double t, double p) {
 namespace standin::props::detail {
 
 void water_method(Phase phase, double t, double p, std::span<const Species* const> species,
-                  std::span<const double> x, PhaseState& out) {
+                  std::span<const double> x, PhaseState& out, IdealGasBasis basis) {
   if (species.size() != 1 || std::string_view(species[0]->data->id) != "WATER")
     throw std::invalid_argument("the water method takes water alone");
   normalised(x);  // refuses a composition that does not sum to a positive value
@@ -170,21 +178,36 @@ void water_method(Phase phase, double t, double p, std::span<const Species* cons
   const if97::Reduced real =
       if97::reduced_gibbs(phase == Phase::Liquid ? Equation::Region1 : Equation::Region2, t, p);
   const if97::Reduced ideal = if97::reduced_gibbs(Equation::Region2IdealGas, t, p);
-  const double r = kGasConstant;
-  // h_res / RT and -cp_res / R; the ideal gas has pi gamma_pi = 1 and no
-  // cross term.
-  const double h_res_rt = real.tau_gt - ideal.tau_gt;
-  const double cp_res_r = -(real.tau2_gtt - ideal.tau2_gtt);
-  out.z = real.pi_gp;
+  // The formulation's R per kmol of the table's water: one molar weight for
+  // every molar quantity here and for the host's molar weights.
+  const double r = species[0]->data->mw * if97::kSpecificGasConstant;
+  // The fugacity coefficient against the formulation's own ideal gas; its
+  // derivatives follow from h - h_ig and v - v_ig with the same R.
   out.ln_phi.assign(1, real.g - ideal.g);
-  out.dln_phi_dt.assign(1, -h_res_rt / t);
+  out.dln_phi_dt.assign(1, -(real.tau_gt - ideal.tau_gt) / t);
   out.dln_phi_dp.assign(1, (real.pi_gp - 1.0) / p);
-  out.h_res = r * t * h_res_rt;
-  out.dh_res_dt = r * cp_res_r;
-  out.s_res = r * (h_res_rt - out.ln_phi[0]);
-  out.ds_res_dt = r * cp_res_r / t;
   out.v = real.pi_gp * r * t / p;
   out.dv_dt = r * (real.pi_gp - real.pitau_gpt) / p;
+  out.z = p * out.v / (kGasConstant * t);
+
+  // The formulation's ideal gas at the reference state fixes the two
+  // constants that move its enthalpy and entropy onto this system's scale.
+  const double t0 = kReferenceTemperature;
+  const if97::Reduced ideal0 =
+      if97::reduced_gibbs(Equation::Region2IdealGas, t0, kReferencePressure);
+  const IdealGasValues system0 = ideal_gas_values(basis, *species[0], t0);
+  const double h_shift = system0.h - r * t0 * ideal0.tau_gt;
+  const double s_shift = system0.s - r * (ideal0.tau_gt - ideal0.g);
+  const double h = r * t * real.tau_gt + h_shift;
+  const double cp = -r * real.tau2_gtt;
+  const double s = r * (real.tau_gt - real.g) + s_shift;
+  // The monitors add the system's ideal-gas part and, for the entropy, the
+  // term -R ln(P/P0); what remains is this.
+  const IdealGasValues system = ideal_gas_values(basis, *species[0], t);
+  out.h_res = h - system.h;
+  out.dh_res_dt = cp - system.cp;
+  out.s_res = s - system.s + kGasConstant * std::log(p / kReferencePressure);
+  out.ds_res_dt = cp / t - system.ds_dt;
 }
 
 }  // namespace standin::props::detail

@@ -55,13 +55,12 @@
 //
 // Water: pure water (the component WATER alone) by IAPWS-IF97, region 1 for
 // the liquid and region 2 for the vapour, evaluated at the T, P asked for
-// whichever phase is stable there; refused outside 200 K to 1073.15 K.  The
-// departures (ln phi, H_res, S_res) are taken against region 2's ideal-gas
-// part, ln phi = (g - g_ig) / RT, and added to this system's ideal-gas part,
-// so that the enthalpy and entropy references above hold for water as for
-// every other component.  With the formulation's R = 461.526 J/kg/K and this
-// system's molar R, the molar quantities are those of M = R / 461.526 =
-// 18.01524 kg/kmol.
+// whichever phase is stable there; refused outside 200 K to 1073.15 K.  Per
+// kmol of the table's water (18.01528 kg/kmol): ln phi is the formulation's
+// against its own ideal gas; enthalpy, entropy and volume are the
+// formulation's in full, enthalpy and entropy moved by one constant each so
+// that the references above hold for water as for every other component.
+// H_res and S_res are what remains after this system's ideal-gas part.
 #pragma once
 
 #include <cstdint>

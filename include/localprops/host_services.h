@@ -85,7 +85,10 @@ void SAIFEH(const int64_t* rc, const char* text, int64_t* status, size_t text_le
 /* Integer tables of work-array indices for the stream last described by SAISST.
  * SAIJSO[k-1] is entry k: DMS_PLEX slices of at least DMS_NCOMP[0] reals that
  * the rigorous flash uses as scratch (entries 1, 2, 4, 5, 6, 17, 18 are used).
- * SAIWSO[0] is the index of the stream's order list (integer words). */
+ * SAIWSO[0] is the index of the stream's order list (integer words), SAIWSO[1]
+ * its length: the number of components of the stream, the only count SAISAO
+ * and SAIASO take (the library refuses any other; 0 means the host does not
+ * say). */
 #define LP_SAIJSO_SIZE 20
 #define LP_SAIWSO_SIZE 4
 extern int64_t SAIJSO[LP_SAIJSO_SIZE];

@@ -13,7 +13,7 @@ struct Gpl2pwCall {
   double t;              // host temperature, degrees Celsius
   double& p;             // host pressure, bar; the bubble pressure when not given
   std::span<double> x;   // liquid-1 mole fractions (NX)
-  std::span<double> y;   // vapour mole fractions, the host's NY of them
+  std::span<double> y;   // vapour mole fractions, the first min(NX, NY) of the host's
   double lf1;            // liquid-1 fraction of the stream
   double fw;             // free-water fraction
   std::span<double> k1;  // liquid-1 K-values out (NX)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 #include "eval/k_values.h"
@@ -223,6 +224,22 @@ void sample_to_host_order(SampledCoefficients& si, const PhaseFlags& flags) {
   if (liquid1 && liquid2 && !vapour) vectors.insert(vectors.end(), {&si.kll_a, &si.kll_b});
   if (vapour) vectors.insert(vectors.end(), {&si.hv_c0, &si.hv_c1, &si.hv_c2});
   for (std::vector<double>* v : vectors) *v = to_host_order(*v);
+}
+
+std::vector<double> flash_model_coefficients(const FlashModel& m) {
+  std::vector<double> all;
+  auto add = [&all](const auto& v) { all.insert(all.end(), v.begin(), v.end()); };
+  using Scalars = std::initializer_list<double>;
+  for (const LiquidCoefficients& l : m.liquid) {
+    for (const auto* v : {&l.k_a, &l.k_b, &l.k_c, &l.h_a, &l.h_b}) add(*v);
+    add(Scalars{l.v_a, l.v_b});
+  }
+  const FreeWaterCoefficients& w = m.water;
+  add(Scalars{w.h_a, w.h_b, w.v_a, w.v_b, w.k_a, w.k_b, w.k_c, w.klw_a, w.klw_b});
+  const VapourCoefficients& v = m.vapour;
+  for (const auto* c : {&v.h_a, &v.h_b, &v.h_c, &m.kll_a, &m.kll_b, &m.mw}) add(*c);
+  add(Scalars{v.v_a, v.v_b, v.v_c});
+  return all;
 }
 
 void flash_k_values(const FlashModel& m, int liquid, double t_k, double p, std::span<double> k) {

@@ -86,6 +86,9 @@ HostScale metric_scale();
 // liquid-2 vectors is not a component's and stays where it is.
 void sample_to_host_order(SampledCoefficients& si, const PhaseFlags& flags);
 
+// Every coefficient of the model, whatever a procedure stores of it.
+std::vector<double> flash_model_coefficients(const FlashModel& m);
+
 // ---- the model at a point (host scale) ---------------------------------------
 
 // K-values of liquid row `liquid` (0 or 1) against the vapour, through the

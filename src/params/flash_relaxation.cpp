@@ -1,6 +1,7 @@
 #include "params/flash_relaxation.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace lp {
 
@@ -11,8 +12,20 @@ void reset_relaxation(std::span<double> w, double t, std::size_t at) {
   h[2] = 0.0;
 }
 
+namespace {
+
+bool usable_temperature(double t) { return std::isfinite(t) && t > -273.15; }
+
+bool usable_history(std::span<const double> h) {
+  return usable_temperature(h[0]) && usable_temperature(h[1]) && h[2] >= 0.0 &&
+         h[2] <= kMaxRelaxation;
+}
+
+}  // namespace
+
 double advance_relaxation(std::span<double> w, double t, std::size_t at) {
   const std::span<double> h = w.subspan(at, 3);
+  if (!usable_history(h)) reset_relaxation(w, t, at);
   const double latest = h[0];
   const double before = h[1];
   const bool reversed = (before - latest) * (latest - t) < 0.0;

@@ -23,6 +23,13 @@ void reset_relaxation(std::span<double> w, double t, std::size_t at = kTwoPhaseH
 // Records an update at temperature t and returns the new factor: a stream
 // that reversed its temperature direction is oscillating, so the factor rises
 // by 0.2; otherwise it decays by 0.05.
+//
+// The history is the host's memory, and what it hands back may be anything: a
+// factor that is not a number or lies outside [0, 0.99], or a temperature
+// that is not finite or not above absolute zero, is treated as no history at
+// all. The history restarts at t, as an initialising call starts it, and this
+// update is not relaxed. Refusing the call instead would stop the host over a
+// damping aid that the fit does not need.
 double advance_relaxation(std::span<double> w, double t, std::size_t at = kTwoPhaseHistory);
 
 }  // namespace lp

@@ -63,18 +63,6 @@ bool component_count_ok(std::string_view model, int64_t nx, int64_t* status) {
   return true;
 }
 
-bool components_known(std::string_view model, std::span<const int64_t> numbers, int64_t& status) {
-  for (int64_t c : numbers) {
-    if (c < 1 || c > DMS_NCOMP[0]) {
-      status = 4;
-      report_error(model, "The stream's component list does not cover NX = " +
-                              std::to_string(numbers.size()) + " components");
-      return false;
-    }
-  }
-  return true;
-}
-
 bool to_procedure_side(std::span<const double> z, double* host_slice,
                        std::vector<double>& procedure_side, int64_t& status) {
   const auto n = static_cast<int64_t>(z.size());
@@ -303,8 +291,9 @@ void release_workspace() {
   workspace_vectors(0, kWorkspaceRelease, at);
 }
 
-bool sample_flash_model(const StreamIndices& idx, double t_k, double p_pa,
-                        const FlashSample& sample, FlashModel& model, int64_t& status) {
+bool sample_flash_model(std::string_view model_name, const StreamIndices& idx, double t_k,
+                        double p_pa, const FlashSample& sample, FlashModel& model,
+                        int64_t& status) {
   const std::size_t size = model.size();
   const auto n = static_cast<int64_t>(size);
   auto slice_or = [&](std::span<const double> z, int scratch) {
@@ -330,7 +319,7 @@ bool sample_flash_model(const StreamIndices& idx, double t_k, double p_pa,
     return false;
   model = sample.scale != nullptr ? flash_model_from_sample(sampled, sample.flags, *sample.scale)
                                   : flash_model_from_sample(sampled, sample.flags, SAIJ2G);
-  return true;
+  return coefficients_finite(model_name, &status, flash_model_coefficients(model), t_k, p_pa);
 }
 
 bool store_flash_call(const FlashCommit& commit, int64_t icall, LocalParameterSet* set,

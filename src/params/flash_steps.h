@@ -83,10 +83,6 @@ void run_flash_call(std::string_view tag, const FlashLayout& layout, Initialisat
 bool flash_stream_described(std::string_view model, const void* stream, StreamIndices& idx,
                             int64_t& status);
 
-// A stream whose component list is shorter than n hands over words that name
-// no component, and the sampler would index the host's tables with them.
-bool components_known(std::string_view model, std::span<const int64_t> numbers, int64_t& status);
-
 // Host slice <- normalised z (SAIF2X), then the procedure's order (SAISAO).
 bool to_procedure_side(std::span<const double> z, double* host_slice,
                        std::vector<double>& procedure_side, int64_t& status);
@@ -136,8 +132,11 @@ struct FlashSample {
   bool through_workspace = false;
   std::string_view allocation_text = {};
 };
-bool sample_flash_model(const StreamIndices& idx, double t_k, double p_pa,
-                        const FlashSample& sample, FlashModel& model, int64_t& status);
+//
+// A coefficient that is not a number fails the call ("<model>-F-...", STATUS
+// 4) before anything is stored.
+bool sample_flash_model(std::string_view model_name, const StreamIndices& idx, double t_k,
+                        double p_pa, const FlashSample& sample, FlashModel& model, int64_t& status);
 
 // The end of every flash call that got this far: ICALL = 1 creates the call
 // site's set (its number into W and SETNO); a refit sets SETNO = |W|, feeds

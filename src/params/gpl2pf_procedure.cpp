@@ -94,7 +94,7 @@ void fit(Gpl2pfCall& c, bool initialising, LocalParameterSet* set) {
   const bool relaxing = c.relaxation >= 1 && option35 != kRelaxationDisabled;
   StreamIndices idx;
   if (!describe_stream(c.stream, idx, c.status)) return;
-  if (!components_known(kModel, idx.component_numbers(n), c.status)) return;
+  if (!components_known(kModel, idx, n, c.status)) return;
 
   double p = std::max(c.p, kPressureFloor);
   if (GPIOUT > 1) {
@@ -130,7 +130,7 @@ void fit(Gpl2pfCall& c, bool initialising, LocalParameterSet* set) {
   }
 
   FlashModel model(size);
-  if (!sample_flash_model(idx, t_k, p_pa, {kFlags, x_procedure, {}, y_procedure}, model,
+  if (!sample_flash_model(kModel, idx, t_k, p_pa, {kFlags, x_procedure, {}, y_procedure}, model,
                           c.status)) {
     return;
   }

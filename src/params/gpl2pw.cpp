@@ -43,10 +43,13 @@ LP_EXPORT void GPL2PW(const double* t, double* p, double* x, const int64_t* nx, 
     }
     if (!lp::component_count_ok(lp::kFlash2wModel, *nx, status)) return;
     const std::size_t n = count(*nx);
-    lp::Gpl2pwCall call{*t,           *p,          {x, n},     {y, count(*ny)}, *lf1,
-                        *fw,          {k1, n},     {kw, n},    *h_liquid,       *h_water,
-                        *h_vapour,    *rho_liquid, *rho_water, *rhom_liquid,    *rhom_water,
-                        *rhom_vapour, *mw_liquid,  *mw_vapour, *setno,          *status,
+    // Only min(NX, NY) elements of y are ever read or written: NY may promise
+    // more than the host's array holds, and a huge NY must not be trusted.
+    const std::size_t ny_used = std::min(n, count(*ny));
+    lp::Gpl2pwCall call{*t,           *p,          {x, n},     {y, ny_used}, *lf1,
+                        *fw,          {k1, n},     {kw, n},    *h_liquid,    *h_water,
+                        *h_vapour,    *rho_liquid, *rho_water, *rhom_liquid, *rhom_water,
+                        *rhom_vapour, *mw_liquid,  *mw_vapour, *setno,       *status,
                         stream,       history,     *icall};
     lp::run_gpl2pw(call);
   });

@@ -24,7 +24,6 @@ constexpr double kEmptyComposition = 1e-20;
 constexpr double kEnthalpyFloor = 1e-10;
 constexpr double kPressureFloor = 1e-5;  // bar
 constexpr double kAllLiquid = 0.99999;
-constexpr double kWaterMolarWeight = 18.01528;
 constexpr PhaseFlags kFlags = {1, 0, 1, 1};
 
 constexpr Component kAllocation[] = {Component::AKVL, Component::AKVW, Component::AHL,
@@ -135,7 +134,7 @@ void fit(Gpl2pwCall& c, bool initialising, LocalParameterSet* set) {
 
   StreamIndices idx;
   if (!describe_stream(c.stream, idx, c.status)) return;
-  if (!components_known(kModel, idx.component_numbers(n), c.status)) return;
+  if (!components_known(kModel, idx, n, c.status)) return;
 
   double p = std::max(c.p, kPressureFloor);
   if (GPIOUT > 1) {
@@ -167,7 +166,7 @@ void fit(Gpl2pwCall& c, bool initialising, LocalParameterSet* set) {
 
   FlashModel model(size);
   const FlashSample sample{kFlags, x_procedure, {}, y_procedure};
-  if (!sample_flash_model(idx, t_k, p_pa, sample, model, c.status)) return;
+  if (!sample_flash_model(kModel, idx, t_k, p_pa, sample, model, c.status)) return;
   if (GPIOUT > 1) print_flash_model(kModel, model, kPrinted);
 
   r.k1.assign(size, 0.0);

@@ -182,7 +182,7 @@ void fit(Gpl3pfCall& c, bool initialising, LocalParameterSet* set) {
 
   StreamIndices idx;
   if (!flash_stream_described(kModel, c.stream, idx, c.status)) return;
-  if (!components_known(kModel, idx.component_numbers(n), c.status)) return;
+  if (!components_known(kModel, idx, n, c.status)) return;
   const KeyComponentVariant* v = c.variant;
   const std::string_view tag = v != nullptr ? v->input_tag : kModel;
   const HostUnits units(v != nullptr);
@@ -231,7 +231,8 @@ void fit(Gpl3pfCall& c, bool initialising, LocalParameterSet* set) {
   LiquidState s = pair.state;
 
   FlashModel model(size);
-  if (!sample_flash_model(idx, t_k, p_pa, units.sample(kFlags, x1p, x2p, yp, v), model, c.status))
+  if (!sample_flash_model(kModel, idx, t_k, p_pa, units.sample(kFlags, x1p, x2p, yp, v), model,
+                          c.status))
     return;
   if (GPIOUT > 1) print_flash_model(tag, model, kPrinted);
 

@@ -141,7 +141,7 @@ void fit(GpllleCall& c, bool initialising, LocalParameterSet* set) {
 
   StreamIndices idx;
   if (!flash_stream_described(kTag, c.stream, idx, c.status)) return;
-  if (!components_known(kTag, idx.component_numbers(n), c.status)) return;
+  if (!components_known(kTag, idx, n, c.status)) return;
   Results r;
   r.l1.x.assign(c.x1.begin(), c.x1.end());
   r.l2.x.assign(c.x2.begin(), c.x2.end());
@@ -172,7 +172,8 @@ void fit(GpllleCall& c, bool initialising, LocalParameterSet* set) {
   LiquidState s = pair.state;
 
   FlashModel model(size);
-  if (!sample_flash_model(idx, t_k, p_pa, units.sample(kFlags, x1p, x2p, {}, v), model, c.status))
+  if (!sample_flash_model(kTag, idx, t_k, p_pa, units.sample(kFlags, x1p, x2p, {}, v), model,
+                          c.status))
     return;
   if (GPIOUT > 1) {
     if (v != nullptr) {

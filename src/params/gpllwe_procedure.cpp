@@ -20,7 +20,6 @@ namespace {
 constexpr std::string_view kTag = kLweTag;
 constexpr double kEnthalpyFloor = 1e-10;
 constexpr double kPressureFloorPa = 1.0;
-constexpr double kWaterMolarWeight = 18.01528;
 constexpr PhaseFlags kFlags = {1, 0, 1, 0};
 
 constexpr Component kAllocation[] = {Component::AKLW, Component::AHL, Component::AMW,
@@ -84,7 +83,7 @@ void fit(GpllweCall& c, bool initialising, LocalParameterSet* set) {
 
   StreamIndices idx;
   if (!describe_stream(c.stream, idx, c.status)) return;
-  if (!components_known(kLweModel, idx.component_numbers(n), c.status)) return;
+  if (!components_known(kLweModel, idx, n, c.status)) return;
   if (GPIOUT > 1) print_phase_inputs(kTag, "", 1, c.t, c.p, idx, c.x);
 
   const double t_k = SAIT2K(&c.t);
@@ -97,7 +96,7 @@ void fit(GpllweCall& c, bool initialising, LocalParameterSet* set) {
   // the sampler hands to the ideal-gas and liquid monitors.
   FlashModel model(size);
   const FlashSample sample{kFlags, x_procedure, {}, x_procedure};
-  if (!sample_flash_model(idx, t_k, p_pa, sample, model, c.status)) return;
+  if (!sample_flash_model(kLweModel, idx, t_k, p_pa, sample, model, c.status)) return;
   if (GPIOUT > 1) print_flash_model(kTag, model, kPrinted);
 
   const FlashCommit step{kTag, kLayout, kMeasured, phases_present(c.lf1, 0.0, c.fw, 0.0),

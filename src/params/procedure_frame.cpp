@@ -36,6 +36,26 @@ bool describe_stream(const void* stream, StreamIndices& indices, int64_t& status
   indices.record = indices.raw[1];
   indices.components = indices.raw[2];
   for (int j = 0; j < 3; ++j) indices.scratch[j] = indices.raw[3 + j];
+  indices.stream_components = SAIWSO[1];
+  return true;
+}
+
+bool components_known(std::string_view model, const StreamIndices& indices, int64_t n,
+                      int64_t& status) {
+  if (indices.stream_components > 0 && n != indices.stream_components) {
+    MessageText what("The stream holds ");
+    what.append(indices.stream_components).append(" components; the call passes ").append(n);
+    refuse_call(model, &status, what.view());
+    return false;
+  }
+  for (int64_t c : indices.component_numbers(n)) {
+    if (c < 1 || c > DMS_NCOMP[0]) {
+      MessageText what("The stream's component list does not cover NX = ");
+      what.append(n).append(" components");
+      refuse_call(model, &status, what.view());
+      return false;
+    }
+  }
   return true;
 }
 
@@ -103,6 +123,20 @@ bool state_usable(std::string_view model, int64_t* status, double t, double p) {
   if (!std::isfinite(p)) {
     MessageText what("Pressure must be finite: P = ");
     what.append_real(p);
+    refuse_call(model, status, what.view());
+    return false;
+  }
+  return true;
+}
+
+bool coefficients_finite(std::string_view model, int64_t* status, std::span<const double> values,
+                         double t_k, double p_pa) {
+  for (const double v : values) {
+    if (std::isfinite(v)) continue;
+    MessageText what("The local model is not finite at T = ");
+    what.append_real(t_k).append(" K, P = ").append_real(p_pa);
+    what.append(" Pa: the host's properties there give a coefficient of ").append_real(v);
+    what.append("; the parameter set is left as it was");
     refuse_call(model, status, what.view());
     return false;
   }

@@ -24,6 +24,9 @@ struct StreamIndices {
   int64_t record = 0;      // word 1 of the property-method record
   int64_t components = 0;  // host component numbers in the procedure's order
   int64_t scratch[3] = {0, 0, 0};
+  // How many components the stream holds (SAIWSO(2)); 0 when the host does
+  // not say.
+  int64_t stream_components = 0;
   // Everything SAISST wrote, as the report routines want it back.
   std::array<int64_t, LP_SAISST_NIDX> raw{};
 
@@ -41,6 +44,14 @@ bool raise_status(int64_t& status, int64_t host);
 
 // Calls SAISST; returns false (status already 4) when the host gives up.
 bool describe_stream(const void* stream, StreamIndices& indices, int64_t& status);
+
+// The sampler and the host's reordering (SAISAO, SAIASO) take one value per
+// stream component. A count the stream does not have makes the host refuse
+// the reordering without a status, and what comes back is not in the order
+// it claims; a component number outside the flowsheet would index the host's
+// tables. False after refusing the call.
+bool components_known(std::string_view model, const StreamIndices& indices, int64_t n,
+                      int64_t& status);
 
 // Largest |fresh - stored| / max(|stored| r + a, 1e-10) over the compared
 // coefficients. r and a come from host options 31, 42, 36, 33, 34 and are
@@ -78,6 +89,14 @@ bool arguments_present(std::string_view model, int64_t* status, std::span<const 
 // overwrite a good set with NaN. False after refusing the call with a message
 // that names the value.
 bool state_usable(std::string_view model, int64_t* status, double t, double p);
+
+// Whether every fitted coefficient is a number. At a finite but extreme state
+// (0.01 K, 1e300 degrees, 1e300 bar) the host's monitors or the fit can give
+// NaN or infinity, and a set holding them evaluates to NaN wherever the host
+// uses it. False after refusing the call with a message that names the state
+// (T_K, P_Pa as sampled); nothing is stored.
+bool coefficients_finite(std::string_view model, int64_t* status, std::span<const double> values,
+                         double t_k, double p_pa);
 
 // Everything a parameter procedure checks once ICALL is known not to be 2:
 // its arguments present, then T and P usable.

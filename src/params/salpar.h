@@ -10,6 +10,11 @@
 
 namespace lp {
 
+// The molar weight of free water, kg/kmol: the free-water mass volume is per
+// this much water and the free-water molar density divides by it, whatever
+// the host's component table says.
+inline constexpr double kWaterMolarWeight = 18.01528;
+
 // Phase request flags, in the order liquid 1, liquid 2, free water, vapour:
 // 0 not sampled, 1 sampled, 2 sampled with entropy.
 using PhaseFlags = std::array<int64_t, 4>;

@@ -14,7 +14,6 @@ namespace {
 using WS = HostWorkspace;
 
 // The molar weight the free-water volume is per kg of.
-constexpr double kWaterMolarWeight = 18.01528;
 
 // Restores the record's first and sixth words however the section ends.
 class RecordWords {

@@ -20,6 +20,7 @@ struct Scratch {
   SampledCoefficients sampled{0};
   std::vector<CoefficientSlot> slots;
   std::vector<double> x_host, x;
+  std::vector<double> values;
 };
 Scratch& scratch() {
   static Scratch s;
@@ -35,6 +36,10 @@ void sample_and_commit(const SinglePhaseProcedure& procedure, SalparInput& in, i
   if (!raise_status(*status, sampler_status)) return;
   s.slots.clear();
   procedure.fit(procedure.tag, s.sampled, s.slots);
+  std::vector<double>& values = s.values;
+  values.clear();
+  for (const CoefficientSlot& slot : s.slots) values.push_back(slot.value);
+  if (!coefficients_finite(model_name(procedure.tag), status, values, in.t_k, in.p_pa)) return;
   commit_coefficients(procedure.tag, icall, procedure.shapes(nc).view(), s.slots, w[1], *setno,
                       *status);
 }
@@ -68,6 +73,7 @@ void run_stream_procedure(const SinglePhaseProcedure& procedure, const double* t
     if (!refit_target_exists(procedure, *nc, w, *icall, status)) return;
     StreamIndices indices;
     if (!describe_stream(stream, indices, *status)) return;
+    if (!components_known(model, indices, *nc, *status)) return;
     if (GPIOUT > 1) {
       const int64_t phase_code = 1;
       SAIPIP(procedure.tag.data(), &phase_code, t, p, indices.raw.data(), z, nc,

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "props/props_internal.h"
 #include "standin/props.h"
 #include "standin/support.h"
 
@@ -141,8 +142,22 @@ TEST_P(PropsConsistency, GibbsDuhemHoldsAtFixedTemperatureAndPressure) {
 
 TEST_P(PropsConsistency, ResidualPropertiesFollowFromFugacityCoefficients) {
   const State& st = state();
-  const double r = sp::kGasConstant;
-  const auto c = at(st.t, st.p, st.x);
+  const bool water = method() == Method::Water;
+  // The water method's fugacity coefficient is the formulation's, against its
+  // own ideal gas and with its own R per kmol of the table's water; its
+  // enthalpy and entropy are the formulation's moved onto this system's
+  // references. Its departures from the formulation's ideal gas are those
+  // from its own vapour at a vanishing pressure at the same T.
+  const double r = water ? sp::find_component("WATER")->mw * sp::detail::if97::kSpecificGasConstant
+                         : sp::kGasConstant;
+  auto c = at(st.t, st.p, st.x);
+  if (water) {
+    constexpr double kDilute = 1e-9;  // Pa: the residual part is proportional to P
+    const auto ideal =
+        sp::phase_properties(Method::Water, Phase::Vapour, st.t, kDilute, components_, st.x);
+    c.h_res = c.h - ideal.h;
+    c.s_res = c.s - ideal.s + r * std::log(st.p / kDilute);
+  }
   double sum_x = 0;
   for (const double v : st.x) sum_x += v;
   double g = 0, dg_dt = 0, dg_dp = 0;
@@ -160,9 +175,16 @@ TEST_P(PropsConsistency, ResidualPropertiesFollowFromFugacityCoefficients) {
   if (method() != Method::Ideal || st.phase == Phase::Vapour)
     expect_close(c.v, r * t / st.p + r * t * dg_dp, 1e-9, 1e-14, "molar volume");
   expect_close(c.s_res, (c.h_res - r * t * g) / t, 1e-9, 1e-8, "entropy departure");
+}
+
+// The monitors add the departures to the system's ideal-gas part, the water
+// method's included.
+TEST_P(PropsConsistency, PropertiesAreTheIdealGasPartPlusTheDepartures) {
+  const State& st = state();
+  const auto c = at(st.t, st.p, st.x);
   expect_close(c.h, c.h_ig + c.h_res, 1e-12, 1e-6, "enthalpy sum");
-  expect_close(c.s, c.s_ig - r * std::log(st.p / sp::kReferencePressure) + c.s_res, 1e-12, 1e-8,
-               "monitor entropy");
+  expect_close(c.s, c.s_ig - sp::kGasConstant * std::log(st.p / sp::kReferencePressure) + c.s_res,
+               1e-12, 1e-8, "monitor entropy");
 }
 
 std::string state_name(const ::testing::TestParamInfo<std::tuple<Method, std::size_t>>& info) {

@@ -89,6 +89,30 @@ TEST_F(WaterMethod, LiquidDensityIsWatersNotACubicsGuess) {
               0.1);
 }
 
+// The water method's liquid and vapour are the formulation's per kmol of the
+// table's water, on one scale: molar volumes, and enthalpy and entropy
+// differences between any two verification states, liquid or vapour, agree
+// with the published values to their nine digits.
+TEST_F(WaterMethod, LiquidAndVapourAreTheFormulationOnOneScale) {
+  const double m = sp::find_component("WATER")->mw;
+  auto phase_of = [](const Verification& c) {
+    return c.equation == if97::Equation::Region1 ? Phase::Liquid : Phase::Vapour;
+  };
+  for (const Verification& a : kVerification) {
+    const auto pa = at(phase_of(a), a.t, a.p_mpa * 1e6);
+    EXPECT_NEAR(pa.v / m, a.v, 1e-8 * a.v) << a.t << " K, " << a.p_mpa << " MPa";
+    for (const Verification& b : kVerification) {
+      if (&a == &b) continue;
+      const auto pb = at(phase_of(b), b.t, b.p_mpa * 1e6);
+      const double dh = (pa.h - pb.h) / m / 1e3, ds = (pa.s - pb.s) / m / 1e3;
+      EXPECT_NEAR(dh, a.h - b.h, 2e-8 * (std::fabs(a.h) + std::fabs(b.h)))
+          << a.t << " K, " << a.p_mpa << " MPa against " << b.t << " K, " << b.p_mpa << " MPa";
+      EXPECT_NEAR(ds, a.s - b.s, 2e-8 * (std::fabs(a.s) + std::fabs(b.s)))
+          << a.t << " K, " << a.p_mpa << " MPa against " << b.t << " K, " << b.p_mpa << " MPa";
+    }
+  }
+}
+
 // The system's references: the ideal gas at 298.15 K has the enthalpy of
 // formation (-241.83 MJ/kmol) and zero entropy at P0, so liquid water at
 // 298.15 K and P0 carries the standard enthalpy of formation of the liquid,
@@ -100,7 +124,10 @@ TEST_F(WaterMethod, ReferenceStatesAreTheSystemsAndTheLiquidsStandardValues) {
   EXPECT_NEAR(liquid.s, -118.78e3, 0.1e3);
   const auto dilute = at(Phase::Vapour, sp::kReferenceTemperature, 1.0);
   EXPECT_NEAR(dilute.h, -241.8e6, 1e3);
-  EXPECT_NEAR(dilute.s + sp::kGasConstant * std::log(1.0 / sp::kReferencePressure), 0.0, 0.1);
+  // The formulation's ideal gas moves with its own R per kmol of the table's
+  // water, 8314.52 against the system's 8314.46 J/kmol/K: at 1 Pa that is
+  // 0.06 ln(1 / P0) = -0.6 J/kmol/K from the system's ideal gas.
+  EXPECT_NEAR(dilute.s + sp::kGasConstant * std::log(1.0 / sp::kReferencePressure), 0.0, 1.0);
 }
 
 // Regions 1 and 2 share their reference, so the liquid and the vapour have

@@ -19,6 +19,7 @@
 #include "hostile_values.h"
 #include "localprops/host_services.h"
 #include "params/test_procedure_frame_support.h"
+#include "store/parameter_set.h"
 
 namespace lptest::hostile {
 namespace {
@@ -64,6 +65,24 @@ class HostileCalls : public ParamsTest {
 
   bool failure_printed() const { return log.contains("-F-"); }
 
+  static bool real_outputs_finite(const Export& e, const Args& args) {
+    for (std::size_t i = 0; i < e.kinds.size(); ++i) {
+      const Kind k = e.kinds[i];
+      if (k != Kind::output && k != Kind::setno_out) continue;
+      if (args.slots[i].address == nullptr) continue;
+      const double* v = args.at<double>(i);
+      for (std::size_t j = 0; j < args.slots[i].bytes.size() / sizeof(double); ++j) {
+        if (!std::isfinite(v[j])) return false;
+      }
+    }
+    return true;
+  }
+
+  static bool stored_coefficients_finite() {
+    const std::vector<double> all = stored_coefficients();
+    return std::all_of(all.begin(), all.end(), [](double v) { return std::isfinite(v); });
+  }
+
   void check(const Export& e, std::size_t arg, const Hostile& h) {
     SCOPED_TRACE(e.name + " argument " + std::to_string(arg + 1) + " = " + h.label);
     Args args = valid_args(e);
@@ -101,6 +120,15 @@ class HostileCalls : public ParamsTest {
         if (status && *status == 4) {
           EXPECT_TRUE(failure_printed());
         }
+        break;
+      case Expect::finite:
+        if (status && *status == 4) {
+          EXPECT_TRUE(failure_printed());
+          EXPECT_TRUE(outputs_untouched(e, args, before));
+        } else {
+          EXPECT_TRUE(real_outputs_finite(e, args));
+        }
+        EXPECT_TRUE(stored_coefficients_finite());
         break;
     }
   }

@@ -166,8 +166,8 @@ std::vector<Export> parameter_rows() {
   for (const auto& [name, entry] : stream_procedures) {
     const StreamProcedure procedure = entry;
     rows.push_back({name,
-                    {K::temperature, K::pressure, K::composition, K::count, K::setno_out, K::status,
-                     K::stream, K::history, K::reserved, K::param_icall},
+                    {K::temperature, K::pressure, K::composition, K::stream_count, K::setno_out,
+                     K::status, K::stream, K::history, K::reserved, K::param_icall},
                     [procedure](const Args& a) {
                       procedure(a.at<D>(0), a.at<D>(1), a.at<D>(2), a.at<I>(3), a.at<D>(4),
                                 a.at<I>(5), a.at<I>(6), a.at<D>(7), a.at<void>(8), a.at<I>(9));
@@ -185,9 +185,9 @@ std::vector<Export> parameter_rows() {
   }
   rows.push_back(
       {"GPL2PF",
-       {K::temperature, K::pressure, K::composition, K::count,      K::composition, K::count,
-        K::real,        K::output,   K::shown_count, K::output,     K::output,      K::output,
-        K::output,      K::output,   K::output,      K::relaxation, K::setno_out,   K::status,
+       {K::temperature, K::pressure, K::composition, K::stream_count, K::composition, K::count,
+        K::real,        K::output,   K::shown_count, K::output,       K::output,      K::output,
+        K::output,      K::output,   K::output,      K::relaxation,   K::setno_out,   K::status,
         K::stream,      K::history,  K::reserved,    K::param_icall},
        [](const Args& a) {
          GPL2PF(a.at<D>(0), a.at<D>(1), a.at<D>(2), a.at<I>(3), a.at<D>(4), a.at<I>(5), a.at<D>(6),
@@ -195,32 +195,33 @@ std::vector<Export> parameter_rows() {
                 a.at<D>(13), a.at<D>(14), a.at<I>(15), a.at<D>(16), a.at<I>(17), a.at<I>(18),
                 a.at<D>(19), a.at<void>(20), a.at<I>(21));
        }});
-  rows.push_back({"GPL2PW",
-                  {K::temperature,  K::pressure,       K::composition,    K::count,  K::composition,
-                   K::vapour_count, K::phase_fraction, K::phase_fraction, K::output, K::reserved,
-                   K::output,       K::output,         K::output,         K::output, K::output,
-                   K::output,       K::output,         K::output,         K::output, K::output,
-                   K::output,       K::setno_out,      K::status,         K::stream, K::history,
-                   K::reserved,     K::param_icall},
-                  [](const Args& a) {
-                    GPL2PW(a.at<D>(0), a.at<D>(1), a.at<D>(2), a.at<I>(3), a.at<D>(4), a.at<I>(5),
-                           a.at<D>(6), a.at<D>(7), a.at<D>(8), a.at<void>(9), a.at<D>(10),
-                           a.at<D>(11), a.at<D>(12), a.at<D>(13), a.at<D>(14), a.at<D>(15),
-                           a.at<D>(16), a.at<D>(17), a.at<D>(18), a.at<D>(19), a.at<D>(20),
-                           a.at<D>(21), a.at<I>(22), a.at<I>(23), a.at<D>(24), a.at<void>(25),
-                           a.at<I>(26));
-                  }});
-  rows.push_back({"GPLLWE",
-                  {K::temperature,    K::pressure, K::composition, K::count,    K::phase_fraction,
-                   K::phase_fraction, K::output,   K::output,      K::output,   K::output,
-                   K::output,         K::output,   K::output,      K::output,   K::setno_out,
-                   K::status,         K::stream,   K::history,     K::reserved, K::param_icall},
-                  [](const Args& a) {
-                    GPLLWE(a.at<D>(0), a.at<D>(1), a.at<D>(2), a.at<I>(3), a.at<D>(4), a.at<D>(5),
-                           a.at<D>(6), a.at<D>(7), a.at<D>(8), a.at<D>(9), a.at<D>(10), a.at<D>(11),
-                           a.at<D>(12), a.at<D>(13), a.at<D>(14), a.at<I>(15), a.at<I>(16),
-                           a.at<D>(17), a.at<void>(18), a.at<I>(19));
-                  }});
+  rows.push_back(
+      {"GPL2PW",
+       {K::temperature,  K::pressure,       K::composition,    K::stream_count, K::composition,
+        K::vapour_count, K::phase_fraction, K::phase_fraction, K::output,       K::reserved,
+        K::output,       K::output,         K::output,         K::output,       K::output,
+        K::output,       K::output,         K::output,         K::output,       K::output,
+        K::output,       K::setno_out,      K::status,         K::stream,       K::history,
+        K::reserved,     K::param_icall},
+       [](const Args& a) {
+         GPL2PW(a.at<D>(0), a.at<D>(1), a.at<D>(2), a.at<I>(3), a.at<D>(4), a.at<I>(5), a.at<D>(6),
+                a.at<D>(7), a.at<D>(8), a.at<void>(9), a.at<D>(10), a.at<D>(11), a.at<D>(12),
+                a.at<D>(13), a.at<D>(14), a.at<D>(15), a.at<D>(16), a.at<D>(17), a.at<D>(18),
+                a.at<D>(19), a.at<D>(20), a.at<D>(21), a.at<I>(22), a.at<I>(23), a.at<D>(24),
+                a.at<void>(25), a.at<I>(26));
+       }});
+  rows.push_back(
+      {"GPLLWE",
+       {K::temperature,    K::pressure, K::composition, K::stream_count, K::phase_fraction,
+        K::phase_fraction, K::output,   K::output,      K::output,       K::output,
+        K::output,         K::output,   K::output,      K::output,       K::setno_out,
+        K::status,         K::stream,   K::history,     K::reserved,     K::param_icall},
+       [](const Args& a) {
+         GPLLWE(a.at<D>(0), a.at<D>(1), a.at<D>(2), a.at<I>(3), a.at<D>(4), a.at<D>(5), a.at<D>(6),
+                a.at<D>(7), a.at<D>(8), a.at<D>(9), a.at<D>(10), a.at<D>(11), a.at<D>(12),
+                a.at<D>(13), a.at<D>(14), a.at<I>(15), a.at<I>(16), a.at<D>(17), a.at<void>(18),
+                a.at<I>(19));
+       }});
   return rows;
 }
 
@@ -230,9 +231,10 @@ std::vector<Export> key_component_rows() {
   const std::vector<K> outputs(11, K::output);
   // GPL3PF's arguments up to MWV; the variant inserts its identification
   // arguments after RELAXATION.
-  std::vector<K> three_phase = {
-      K::temperature, K::pressure, K::fractions, K::count,  K::fractions, K::count,  K::fractions,
-      K::count,       K::real,     K::real,      K::output, K::reserved,  K::output, K::reserved};
+  std::vector<K> three_phase = {K::temperature, K::pressure, K::fractions, K::stream_count,
+                                K::fractions,   K::count,    K::fractions, K::count,
+                                K::real,        K::real,     K::output,    K::reserved,
+                                K::output,      K::reserved};
   three_phase.insert(three_phase.end(), outputs.begin(), outputs.end());
   std::vector<K> base_three_phase = three_phase;
   three_phase.insert(
@@ -253,10 +255,10 @@ std::vector<Export> key_component_rows() {
                 a.at<D>(31), a.at<void>(32), a.at<I>(33));
        }},
       {"GPLLLE",
-       {K::temperature, K::pressure,   K::fractions, K::count,       K::fractions, K::count,
-        K::real,        K::real,       K::output,    K::shown_count, K::output,    K::output,
-        K::output,      K::output,     K::output,    K::output,      K::output,    K::output,
-        K::setno_out,   K::reserved,   K::reserved,  K::status,      K::stream,    K::history,
+       {K::temperature, K::pressure,   K::fractions, K::stream_count, K::fractions, K::count,
+        K::real,        K::real,       K::output,    K::shown_count,  K::output,    K::output,
+        K::output,      K::output,     K::output,    K::output,       K::output,    K::output,
+        K::setno_out,   K::reserved,   K::reserved,  K::status,       K::stream,    K::history,
         K::reserved,    K::param_icall},
        [](const Args& a) {
          GPLLLE(a.at<D>(0), a.at<D>(1), a.at<D>(2), a.at<I>(3), a.at<D>(4), a.at<I>(5), a.at<D>(6),
@@ -276,11 +278,11 @@ std::vector<Export> key_component_rows() {
                   a.at<void>(35), a.at<I>(36), 8, 40);
        }},
       {"GPLLLEKC",
-       {K::temperature,   K::pressure,      K::fractions, K::count,     K::fractions,  K::count,
-        K::real,          K::real,          K::output,    K::reserved,  K::output,     K::output,
-        K::output,        K::output,        K::output,    K::output,    K::output,     K::output,
-        K::required_text, K::required_text, K::key_count, K::setno_out, K::output,     K::output,
-        K::status,        K::stream,        K::history,   K::reserved,  K::param_icall},
+       {K::temperature,   K::pressure,      K::fractions, K::stream_count, K::fractions, K::count,
+        K::real,          K::real,          K::output,    K::reserved,     K::output,    K::output,
+        K::output,        K::output,        K::output,    K::output,       K::output,    K::output,
+        K::required_text, K::required_text, K::key_count, K::setno_out,    K::output,    K::output,
+        K::status,        K::stream,        K::history,   K::reserved,     K::param_icall},
        [](const Args& a) {
          GPLLLEKC(a.at<D>(0), a.at<D>(1), a.at<D>(2), a.at<I>(3), a.at<D>(4), a.at<I>(5),
                   a.at<D>(6), a.at<D>(7), a.at<D>(8), a.at<I>(9), a.at<D>(10), a.at<D>(11),

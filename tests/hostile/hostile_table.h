@@ -23,8 +23,9 @@ enum class Kind {
   composition,     // a stream composition, which the host normalises (and refuses)
   output,          // a real output or output array
   count,           // a component count the procedure can check (against a set or the flowsheet)
+  stream_count,    // a parameter procedure's NC or NX, which must be the stream's component count
   extent,          // a count the procedure can only trust (the length of the caller's arrays)
-  vapour_count,    // GPL2PW\'s NY: below 1 means "default the vapour" (huge not tried)
+  vapour_count,    // GPL2PW\'s NY: below 1 means "default the vapour"; only min(NX, NY) read
   set_number,      // SETID of an evaluation procedure
   liquid,          // L of an evaluation procedure
   status,          // STATUS
@@ -60,6 +61,7 @@ enum class Expect {
   host_refused,  // STATUS 4 passed on from the host, which printed its own message
   unchanged,     // the documented answer: nothing done, STATUS untouched, no message
   survives,      // no crash, and STATUS 4 only with a message
+  finite,        // refused, or done with every real output and stored coefficient a number
 };
 
 // One argument's storage: room for 64 reals (the largest array any row

@@ -49,6 +49,7 @@ void set_valid(Kind kind, Slot& slot, const Context& c) {
     case Kind::setno_out:
       return fill_all<double>(slot, kOutputBefore);
     case Kind::count:
+    case Kind::stream_count:
     case Kind::extent:
     case Kind::vapour_count:
     case Kind::shown_count:
@@ -133,12 +134,23 @@ std::vector<Hostile> hostile_values(Kind kind) {
               {"-inf", first(-kInf), Expect::refused},
               {"absolute zero", first(-273.15), Expect::refused},
               {"below absolute zero", first(-500.0), Expect::refused},
+              // Finite, but the host's monitors or the fit may give
+              // coefficients that are not numbers there.
+              {"0.01 K", first(-273.14), Expect::finite},
+              {"1e300", first(1e300), Expect::finite},
               missing};
     case Kind::pressure:
       return {{"NaN", first(kNaN), Expect::refused},
               {"+inf", first(kInf), Expect::refused},
               {"-inf", first(-kInf), Expect::refused},
+              {"1e300", first(1e300), Expect::finite},
               missing};
+    case Kind::stream_count: {
+      // Fewer than the stream holds: the host would refuse to reorder them.
+      auto values = hostile_values(Kind::count);
+      values.push_back({"NC - 1", first<int64_t>(kComponents - 1), Expect::refused});
+      return values;
+    }
     case Kind::count:
       return {{"zero", first<int64_t>(0), Expect::survives},
               {"-1", first<int64_t>(-1), Expect::refused},
@@ -164,9 +176,11 @@ std::vector<Hostile> hostile_values(Kind kind) {
     case Kind::required_text:
       return {missing};
     case Kind::vapour_count:
+      // Only min(NX, NY) values are read, so a huge NY is harmless.
       return {{"zero", first<int64_t>(0), Expect::survives},
               {"-1", first<int64_t>(-1), Expect::survives},
               {"INT64_MIN", first(kMin), Expect::survives},
+              {"INT64_MAX", first(kMax), Expect::survives},
               missing};
     case Kind::set_number:
       return {{"0", first(0.0), Expect::refused},

@@ -285,8 +285,8 @@ TEST_F(Flash2Calls, RefusedCallsTouchNothing) {
 }
 
 TEST_F(Flash2Calls, HostFailuresEndTheCallWithStatus4) {
-  // A stream of components 1 and 3 handed three fractions: its component list
-  // ends before NX, so the third number is not a component.
+  // A stream of components 1 and 3 handed three fractions: the host would
+  // refuse to reorder them, and the third number is not a component.
   Site subset = site_;
   subset.stream = props::add_stream(props::Method::PengRobinson, {}, {1, 3});
   Outputs unchanged = outputs(subset);
@@ -296,8 +296,7 @@ TEST_F(Flash2Calls, HostFailuresEndTheCallWithStatus4) {
   EXPECT_TRUE(outputs(subset) == unchanged);
   EXPECT_EQ(lp::parameter_set_count(), 0);
   ASSERT_FALSE(errors().empty());
-  EXPECT_EQ(errors().back(),
-            "pFlash2_par-F-The stream's component list does not cover NX = 3 components");
+  EXPECT_EQ(errors().back(), "pFlash2_par-F-The stream holds 2 components; the call passes 3");
 
   site_.call(1);
   ASSERT_TRUE(site_.ok());
@@ -404,9 +403,18 @@ TEST_F(Flash2Calls, UnusableTemperatureOrPressureIsRefusedAndTheSetKept) {
   const struct {
     double t, p;
     const char* named;
-  } states[] = {{kNaN, 3.0, "T = nan"},        {inf, 3.0, "T = inf"},     {-inf, 3.0, "T = -inf"},
-                {-273.15, 3.0, "T = -273.15"}, {-300.0, 3.0, "T = -300"}, {60.0, kNaN, "P = nan"},
-                {60.0, inf, "P = inf"},        {60.0, -inf, "P = -inf"}};
+  } states[] = {{kNaN, 3.0, "T = nan"},
+                {inf, 3.0, "T = inf"},
+                {-inf, 3.0, "T = -inf"},
+                {-273.15, 3.0, "T = -273.15"},
+                {-300.0, 3.0, "T = -300"},
+                {60.0, kNaN, "P = nan"},
+                {60.0, inf, "P = inf"},
+                {60.0, -inf, "P = -inf"},
+                // Finite, but the host's properties there are not.
+                {-273.14, 3.0, "not finite at T = 0.00999"},
+                {1e300, 3.0, "not finite at T = 1e+300 K"},
+                {60.0, 1e300, "P = 1e+305 Pa"}};
   for (const auto& state : states) {
     for (const int64_t icall : {int64_t{0}, int64_t{1}}) {
       SCOPED_TRACE(std::string(state.named) + " ICALL " + std::to_string(icall));
@@ -416,6 +424,10 @@ TEST_F(Flash2Calls, UnusableTemperatureOrPressureIsRefusedAndTheSetKept) {
       bad.status = 0;
       capture_.messages.clear();
       Outputs before = outputs(bad);
+      // A creation that gets as far as the sampler has marked W(1) for the
+      // initialising call, as every failure after the mark leaves it.
+      if (icall == 1 && std::isfinite(state.t) && state.t > -273.15 && std::isfinite(state.p))
+        before.w[0] = 999.0;
       bad.call(icall);
       // P may be NaN, which equals nothing: compared by its bits.
       EXPECT_EQ(std::bit_cast<uint64_t>(bad.p), std::bit_cast<uint64_t>(before.p));
@@ -470,6 +482,40 @@ TEST_F(Flash2Calls, MissingArgumentsAreRefused) {
     ASSERT_EQ(errors().size(), 1u);
     EXPECT_EQ(errors()[0], "pFlash2_par-F-Required argument missing");
     EXPECT_EQ(lp::parameter_set_count(), 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// W(5), the relaxation factor, corrupted between calls: the update is not
+// relaxed and the history restarts at this call's temperature.
+TEST_F(Flash2Calls, CorruptedRelaxationFactorRestartsTheHistory) {
+  site_.relaxation = 1;
+  site_.call(1);
+  site_.call(0);
+  ASSERT_TRUE(site_.ok());
+  Site intact = site_;
+  intact.t = 61.0;
+  intact.call(0);
+  ASSERT_TRUE(intact.ok());
+  const std::vector<double> k = intact.k;
+  for (const double factor : {kNaN, std::numeric_limits<double>::infinity(), 1e300, -0.5}) {
+    SCOPED_TRACE(factor);
+    Site s = site_;
+    s.w[4] = factor;
+    s.t = 61.0;
+    s.call(0);
+    ASSERT_TRUE(s.ok());
+    EXPECT_EQ(s.w[4], 0.0);
+    EXPECT_EQ(s.w[2], 61.0);
+    EXPECT_EQ(s.w[3], 61.0);
+    EXPECT_EQ(s.k, k);
+    const lp::LocalParameterSet& set = *lp::find_parameter_set(1.0);
+    const lp::CoefficientArray& akvl = *set[lp::Component::AKVL];
+    for (int64_t i = 1; i <= 3; ++i)
+      for (int64_t c = 1; c <= 3; ++c) EXPECT_TRUE(std::isfinite(akvl(1, i, c)));
   }
 }
 

@@ -3,14 +3,17 @@
 // evaluation procedures, the phase completion and every failure path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "localprops/eval.h"
 #include "localprops/flash.h"
+#include "localprops/params.h"
 #include "params/flash_gpl2pw.h"
 #include "test_procedure_frame_support.h"
 
@@ -564,6 +567,104 @@ TEST_F(FreeWater, PrintOuts) {
     EXPECT_NE(all.find(expected), std::string::npos) << expected << "\nin\n" << all;
   }
   GPIOUT = 0;
+}
+
+// GPL2PW reads no more of y than min(NX, NY): an element beyond the stream's
+// components is not part of the vapour, and a huge NY is harmless.
+TEST_F(FreeWater, VapourIsReadOverNoMoreThanTheComponents) {
+  Site2pw huge = site2pw();
+  huge.ny = std::numeric_limits<int64_t>::max();
+  huge.call(1);
+  ASSERT_TRUE(huge.ok()) << huge.status;
+  huge.call(0);
+  ASSERT_TRUE(huge.ok()) << huge.status;
+  Site2pw exact = site2pw();
+  exact.call(1);
+  exact.call(0);
+  EXPECT_EQ(huge.k1, exact.k1);
+  EXPECT_EQ(huge.y, exact.y);
+
+  // An initialising call whose vapour is empty over the eight components
+  // invents one; a ninth element, which must not be read, would make the
+  // vapour look given. (The flags this sets hold for later calls, so this
+  // case comes last and a clean initialising call ends it.)
+  Site2pw longer = site2pw();
+  longer.call(1);
+  longer.y.assign(8, 0.0);
+  longer.y.push_back(1.0);
+  longer.ny = 9;
+  longer.call(0);
+  ASSERT_TRUE(longer.ok()) << longer.status;
+  EXPECT_TRUE(lp::testing::gpl2pw_y_defaulted());
+  EXPECT_EQ(longer.y[8], 1.0);
+  Site2pw clean = site2pw();
+  clean.call(1);
+  clean.call(0);
+  EXPECT_FALSE(lp::testing::gpl2pw_y_defaulted());
+}
+
+// Free water by the water method is IAPWS-IF97 itself: the library's
+// free-water density, and its enthalpy differences per kg, agree with the
+// formulation to 1e-6 relative. (One molar weight of water throughout: the
+// table's, the water method's and the procedures' 18.01528.)
+TEST_F(FreeWater, FreeWaterIsTheFormulationItself) {
+  struct State {
+    double t, p;  // degrees Celsius, bar
+    double v, h;  // m3/kg, kJ/kg
+  };
+  const State states[] = {
+      // IAPWS R7-97(2012), Table 5: the verification values of region 1.
+      {26.85, 30.0, 0.100215168e-2, 0.115331273e3},
+      {26.85, 800.0, 0.971180894e-3, 0.184142828e3},
+      {226.85, 30.0, 0.120241800e-2, 0.975542239e3},
+      // Computed with python3-iapws 1.5 (Debian), IAPWS97(T, P).v and .h:
+      // liquid states from 5 to 200 degC and 1 to 100 bar.
+      {5, 1, 1.000033729767e-03, 2.111804394136e+01},
+      {25, 1, 1.002961308045e-03, 1.049280675119e+02},
+      {50, 10, 1.011697267622e-03, 2.101879105911e+02},
+      {80, 5, 1.028826622711e-03, 3.353088839509e+02},
+      {100, 20, 1.042489845697e-03, 4.205256281867e+02},
+      {120, 50, 1.057652987694e-03, 5.071654319265e+02},
+      {150, 10, 1.090150880936e-03, 6.325749195940e+02},
+      {175, 100, 1.113493555215e-03, 7.460198202580e+02},
+      {200, 30, 1.155045545164e-03, 8.529781016074e+02},
+      {200, 100, 1.148176090641e-03, 8.559178789992e+02},
+  };
+  constexpr double kWaterMolarWeight = 18.01528;
+  const int64_t stream = props::make_stream({"WATER", "METHANE"}, Method::PengRobinson,
+                                            props::free_water_by(Method::Water));
+  std::vector<double> h(std::size(states));
+  double worst_density = 0.0, worst_enthalpy = 0.0;
+  for (std::size_t k = 0; k < std::size(states); ++k) {
+    const State& st = states[k];
+    SCOPED_TRACE(std::to_string(st.t) + " C, " + std::to_string(st.p) + " bar");
+    double setno = 0.0;
+    int64_t status = 0;
+    std::array<double, 2> w{};
+    const int64_t create = 1, value = 0, one = 1;
+    GPLWPR(&st.t, &st.p, &setno, &status, &stream, w.data(), nullptr, &create);
+    ASSERT_NE(status, 4);
+    double rho = 0.0, h_host = 0.0;
+    GPPWDX(&st.t, &setno, &rho, &status, nullptr, nullptr, &one, nullptr, &value);
+    GPPWEX(&st.t, &setno, &h_host, &status, nullptr, nullptr, &one, nullptr, &value);
+    ASSERT_NE(status, 4);
+    const double density = std::abs(rho * st.v - 1.0);
+    EXPECT_LT(density, 1e-6) << "density " << rho << " against " << 1.0 / st.v;
+    worst_density = std::max(worst_density, density);
+    h[k] = h_host * 1e9 / kWaterMolarWeight / 1e3;  // GJ/kmol to kJ/kg
+    for (std::size_t j = 0; j < k; ++j) {
+      const double expected = st.h - states[j].h;
+      if (std::abs(expected) < 1.0) continue;
+      const double deviation = std::abs((h[k] - h[j]) / expected - 1.0);
+      EXPECT_LT(deviation, 1e-6) << "enthalpy difference to state " << j;
+      worst_enthalpy = std::max(worst_enthalpy, deviation);
+    }
+  }
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2g", worst_density);
+  RecordProperty("worst_density_deviation", text);
+  std::snprintf(text, sizeof text, "%.2g", worst_enthalpy);
+  RecordProperty("worst_enthalpy_difference_deviation", text);
 }
 
 }  // namespace

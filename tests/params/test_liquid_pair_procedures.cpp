@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -918,6 +919,118 @@ TEST_F(KeyComponents, LiquidLiquidKeysAndFailedSplitCheck) {
     ASSERT_EQ(log.errors().size(), 1u);
     EXPECT_EQ(log.errors()[0], "Allocation failure in gplllekc, system error code = 12\n");
     EXPECT_EQ(f.kll[0], -7.0);
+  }
+}
+
+// ---- bad input: nothing stored that is not a number ---------------------------
+
+bool all_finite(const std::vector<double>& v) {
+  return std::all_of(v.begin(), v.end(), [](double x) { return std::isfinite(x); });
+}
+
+Site3 three_phase_site(int64_t stream) {
+  Site3 s;
+  s.stream = stream;
+  s.x1 = kLiquid;
+  s.x2 = {0.004, 0.004, 0.992};
+  s.y = {0.2, 0.7, 0.1};
+  return s;
+}
+
+// A three-component stream handed two components throughout: the host
+// refuses to reorder them (SAISAO and SAIASO have no status), so the call must
+// fail before it samples, and the sets made earlier stay as they were.
+TEST_F(LiquidPair, ComponentCountTheStreamDoesNotHaveIsRefused) {
+  Site3 s3 = three_phase_site(stream_);
+  s3.call(1);
+  ASSERT_TRUE(s3.ok());
+  SiteLle lle = lle_site(40.0);
+  lle.call(1);
+  ASSERT_TRUE(lle.ok());
+  const std::vector<double> before = lptest::stored_coefficients();
+  // A refit is refused already because the set holds three components; the
+  // creation is where the count itself must be caught.
+  for (const int64_t icall : {1, 0}) {
+    SCOPED_TRACE("ICALL " + std::to_string(icall));
+    const std::string expected =
+        icall == 1 ? "-F-The stream holds 3 components; the call passes 2" : "-F-";
+    Site3 short3 = s3;
+    short3.n = 2;
+    log.clear();
+    short3.call(icall);
+    EXPECT_EQ(short3.status, 4);
+    ASSERT_FALSE(log.errors().empty());
+    EXPECT_EQ(log.errors().back().rfind("pFlash3_par" + expected, 0), 0u) << log.errors().back();
+    EXPECT_EQ(short3.k1, s3.k1);
+
+    SiteLle short_lle = lle;
+    short_lle.n = short_lle.nk = 2;
+    log.clear();
+    short_lle.call(icall);
+    EXPECT_EQ(short_lle.status, 4);
+    ASSERT_FALSE(log.errors().empty());
+    EXPECT_NE(log.errors().back().find(expected), std::string::npos) << log.errors().back();
+    EXPECT_EQ(lptest::stored_coefficients(), before);
+    EXPECT_EQ(lp::parameter_set_count(), 2);
+  }
+}
+
+// GPL3PF with relaxation on and W(20) corrupted between calls: the refit is
+// the unrelaxed one, finite, and the history restarts.
+TEST_F(LiquidPair, CorruptedRelaxationFactorRestartsTheHistory) {
+  const double inf = std::numeric_limits<double>::infinity();
+  auto road = [&](double factor) {
+    lp::ReleaseParameterSets();
+    Site3 s = three_phase_site(stream_);
+    s.relaxation = 1;
+    s.call(1);
+    s.call(0);
+    EXPECT_TRUE(s.ok());
+    s.w[19] = factor;
+    s.t = 62.0;
+    s.call(0);
+    EXPECT_TRUE(s.ok()) << s.status;
+    return s;
+  };
+  const Site3 intact = road(0.0);
+  for (const double factor : {std::nan(""), inf, -inf, 1e300, -1.0}) {
+    SCOPED_TRACE(factor);
+    const Site3 s = road(factor);
+    EXPECT_EQ(s.w[19], 0.0);
+    EXPECT_EQ(s.w[17], 62.0);
+    EXPECT_EQ(s.w[18], 62.0);
+    EXPECT_TRUE(all_finite(lptest::stored_coefficients()));
+    EXPECT_EQ(s.k1, intact.k1);
+    EXPECT_EQ(s.k2, intact.k2);
+  }
+}
+
+// At finite states where the host's properties are not finite, a creation
+// or a refit is refused with the state named, and the sets are kept.
+TEST_F(LiquidPair, ExtremeStatesAreRefusedAndTheSetKept) {
+  Site3 s = three_phase_site(stream_);
+  s.call(1);
+  s.call(0);
+  ASSERT_TRUE(s.ok());
+  const std::vector<double> before = lptest::stored_coefficients();
+  const struct { double t, p; } states[] = {{-273.14, 1.5}, {1e300, 1.5}, {60.0, 1e300}};
+  for (const auto& state : states) {
+    for (const int64_t icall : {0, 1}) {
+      SCOPED_TRACE("T = " + std::to_string(state.t) + " ICALL " + std::to_string(icall));
+      Site3 bad = s;
+      bad.t = state.t;
+      bad.p = state.p;
+      log.clear();
+      bad.call(icall);
+      EXPECT_EQ(bad.status, 4);
+      ASSERT_FALSE(log.errors().empty());
+      EXPECT_EQ(log.errors().back().rfind("pFlash3_par-F-The local model is not finite at T = ", 0),
+                0u)
+          << log.errors().back();
+      EXPECT_EQ(bad.k1, s.k1);
+      EXPECT_EQ(lptest::stored_coefficients(), before);
+      EXPECT_EQ(lp::parameter_set_count(), 1);
+    }
   }
 }
 

@@ -107,6 +107,23 @@ inline void call(const SinglePhaseExport& e, CallSite& site, int64_t stream, dou
   }
 }
 
+// Every stored coefficient of every set in the table, set by set: to tell
+// that a refused call left the table as it was, or that nothing stored is
+// not a number.
+inline std::vector<double> stored_coefficients() {
+  std::vector<double> all;
+  for (double id = 1.0; const lp::LocalParameterSet* set = lp::find_parameter_set(id); id += 1.0) {
+    for (const auto& component : set->components) {
+      if (!component) continue;
+      const lp::CoefficientArray& a = *component;
+      for (int64_t L = 1; L <= a.phases(); ++L)
+        for (int64_t k = 1; k <= a.coefficients(); ++k)
+          for (int64_t i = 1; i <= a.components(); ++i) all.push_back(a(L, i, k));
+    }
+  }
+  return all;
+}
+
 class ParamsTest : public ::testing::Test {
  protected:
   void SetUp() override {
