@@ -102,16 +102,15 @@ const double& coefficient(const FlashModel& m, Group g, std::size_t i, int k) {
   return coefficient(const_cast<FlashModel&>(m), g, i, k);
 }
 
-// Walks every coefficient of a group with its set element (L, i, k).
-template <class Visit>
-void for_each_coefficient(Group g, std::size_t n, Visit visit) {
+// Hands each coefficient k of a group to `copy` with the set row it lives in:
+// the model's values for every component (or the phase's one value) are
+// contiguous, and so is the set's row(L, k) over the components.
+template <class Copy>
+void copy_rows(Group g, std::size_t n, Copy copy, FlashModel& m) {
   const GroupInfo gi = info(g);
   const std::size_t count = gi.per_component ? n : 1;
-  for (std::size_t i = 0; i < count; ++i) {
-    for (int k = 1; k <= gi.coefficients; ++k) {
-      visit(gi.row, i, static_cast<int64_t>(i) + 1, k);
-    }
-  }
+  if (count == 0) return;
+  for (int k = 1; k <= gi.coefficients; ++k) copy(gi.row, k, &coefficient(m, g, 0, k), count);
 }
 
 void liquid_from_sample(std::span<const double> k_a, std::span<const double> k_b,
@@ -332,8 +331,8 @@ void vapour_from_liquid(std::span<const double> x, std::span<const double> k, st
   for (std::size_t i = 0; i < y.size(); ++i) y[i] = std::min(k[i] * x[i], top);
 }
 
-std::vector<ComponentShape> flash_component_shapes(const FlashLayout& layout, int64_t n) {
-  std::vector<ComponentShape> shapes;
+ComponentShapes flash_component_shapes(const FlashLayout& layout, int64_t n) {
+  ComponentShapes shapes;
   for (Component c : layout.allocation) {
     ComponentShape shape{c, 1, 1, 1};
     for (Group g : layout.groups) {
@@ -343,7 +342,7 @@ std::vector<ComponentShape> flash_component_shapes(const FlashLayout& layout, in
       if (gi.per_component) shape.components = n;
       shape.coefficients = gi.coefficients;
     }
-    shapes.push_back(shape);
+    shapes.shapes.at(shapes.count++) = shape;
   }
   return shapes;
 }
@@ -359,18 +358,24 @@ void load_flash_model(const LocalParameterSet& set, const FlashLayout& layout, i
   m.clear(static_cast<std::size_t>(n));
   for (Group g : layout.groups) {
     const CoefficientArray& array = *set[info(g).component];
-    for_each_coefficient(g, m.size(), [&](int64_t row, std::size_t i, int64_t element, int k) {
-      coefficient(m, g, i, k) = array(row, element, k);
-    });
+    copy_rows(
+        g, m.size(),
+        [&](int64_t row, int k, double* model, std::size_t count) {
+          std::copy_n(array.row(row, k).data(), count, model);
+        },
+        m);
   }
 }
 
 void store_flash_model(LocalParameterSet& set, const FlashModel& m, const FlashLayout& layout) {
   for (Group g : layout.groups) {
     CoefficientArray& array = *set[info(g).component];
-    for_each_coefficient(g, m.size(), [&](int64_t row, std::size_t i, int64_t element, int k) {
-      array(row, element, k) = coefficient(m, g, i, k);
-    });
+    copy_rows(
+        g, m.size(),
+        [&](int64_t row, int k, double* model, std::size_t count) {
+          std::copy_n(model, count, array.row(row, k).data());
+        },
+        const_cast<FlashModel&>(m));
   }
 }
 

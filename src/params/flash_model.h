@@ -159,8 +159,14 @@ struct FlashLayout {
   std::span<const Group> groups;
 };
 
-// The component shapes of a layout for n components, in allocation order.
-std::vector<ComponentShape> flash_component_shapes(const FlashLayout& layout, int64_t n);
+// The component shapes of a layout for n components, in allocation order:
+// at most one per set component, so they need no heap.
+struct ComponentShapes {
+  std::array<ComponentShape, kComponentCount> shapes{};
+  std::size_t count = 0;
+  operator std::span<const ComponentShape>() const { return {shapes.data(), count}; }
+};
+ComponentShapes flash_component_shapes(const FlashLayout& layout, int64_t n);
 FlashModel load_flash_model(const LocalParameterSet& set, const FlashLayout& layout, int64_t n);
 void load_flash_model(const LocalParameterSet& set, const FlashLayout& layout, int64_t n,
                       FlashModel& m);
