@@ -38,11 +38,10 @@ struct StreamIndices {
 bool describe_stream(const void* stream, StreamIndices& indices, int64_t& status);
 
 // Largest |fresh - stored| / max(|stored| r + a, 1e-10) over the compared
-// coefficients. r and a come from host options 31, 42, 36, 33, 34 and are
-// requested anew at every comparison. A NaN ratio leaves the measure as it was.
-// The tolerances are the host's options, requested at the first comparison
-// of a measure and kept until reset: the host cannot change them while a
-// procedure runs, and a refit compares hundreds of coefficients.
+// coefficients. r and a come from host options 31, 42, 36, 33, 34, requested
+// at the first comparison of a measure and kept until reset: the host cannot
+// change them while a procedure runs, and a refit compares hundreds of
+// coefficients. A NaN ratio leaves the measure as it was.
 class ChangeMeasure {
  public:
   void reset() {
