@@ -1,9 +1,10 @@
 // A GPL2PF refit of an existing set touches no heap: neither the library nor
-// the host services it calls allocate. The program's global operator new
-// counts while a refit runs; the two phase monitors, which stand for the
-// host's rigorous property system and are its own business, are interposed
-// so that their allocations are counted apart. Also the refit at 50
-// components against the rigorous K-values of the stand-in.
+// the host services it calls allocate, and neither do the stand-in's phase
+// monitors. The program's global operator new counts while a refit runs; the
+// two monitors, which stand for the host's rigorous property system (a real
+// host's are its own business), are interposed so that their allocations
+// are counted apart. Also the refit at 50 components against the rigorous
+// K-values of the stand-in.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -166,6 +167,7 @@ TEST_F(RefitAllocations, RefitsOfExistingSetsTouchNoHeap) {
     g_counting = false;
     EXPECT_NE(site.status, 4) << count;
     EXPECT_EQ(g_allocations, 0) << count << " components";
+    EXPECT_EQ(g_monitor_allocations, 0) << count << " components, in the stand-in's monitors";
     std::printf("  %2d components: %lld allocations outside the monitors, %lld inside them\n",
                 count, static_cast<long long>(g_allocations),
                 static_cast<long long>(g_monitor_allocations));
