@@ -41,21 +41,18 @@ double real_option(int64_t number) {
 
 }  // namespace
 
-void ChangeMeasure::request_tolerances() {
-  if (real_option(31) > 0.0) {
-    relative_ = real_option(42);
-    absolute_ = real_option(36);
-  } else {
-    relative_ = real_option(33);
-    absolute_ = real_option(34);
-  }
-  tolerances_known_ = true;
-}
-
 void ChangeMeasure::compare(double stored, double fresh) {
-  if (!tolerances_known_) request_tolerances();
+  double relative = 0.0;
+  double absolute = 0.0;
+  if (real_option(31) > 0.0) {
+    relative = real_option(42);
+    absolute = real_option(36);
+  } else {
+    relative = real_option(33);
+    absolute = real_option(34);
+  }
   const double ratio =
-      std::abs(fresh - stored) / std::max(std::abs(stored) * relative_ + absolute_, 1e-10);
+      std::abs(fresh - stored) / std::max(std::abs(stored) * relative + absolute, 1e-10);
   // A NaN ratio fails the comparison and so leaves the running maximum alone.
   if (ratio > value_) value_ = ratio;
 }

@@ -38,28 +38,18 @@ struct StreamIndices {
 bool describe_stream(const void* stream, StreamIndices& indices, int64_t& status);
 
 // Largest |fresh - stored| / max(|stored| r + a, 1e-10) over the compared
-// coefficients. r and a come from host options 31, 42, 36, 33, 34, requested
-// at the first comparison of a measure and kept until reset: the host cannot
-// change them while a procedure runs, and a refit compares hundreds of
-// coefficients. A NaN ratio leaves the measure as it was.
+// coefficients. r and a come from host options 31, 42, 36, 33, 34 and are
+// requested anew at every comparison. A NaN ratio leaves the measure as it was.
 class ChangeMeasure {
  public:
-  void reset() {
-    value_ = 0.0;
-    tolerances_known_ = false;
-  }
+  void reset() { value_ = 0.0; }
   void compare(double stored, double fresh);
   double value() const { return value_; }
   // Strictly greater: a measure of exactly 1.0 does not count as moved.
   bool moved() const { return value_ > 1.0; }
 
  private:
-  void request_tolerances();
-
   double value_ = 0.0;
-  bool tolerances_known_ = false;
-  double relative_ = 0.0;
-  double absolute_ = 0.0;
 };
 
 // ---- what every parameter procedure checks before it samples or stores ----

@@ -47,14 +47,12 @@ TEST_F(ProcedureFrameTest, ChangeMeasureTakesTheLargestScaledChange) {
   EXPECT_FALSE(exactly_one.moved()) << "the test is strictly greater";
 }
 
-TEST_F(ProcedureFrameTest, ToleranceOptionsAreRequestedOncePerMeasure) {
-  // At the first comparison, and again after a reset: the host cannot change
-  // them in between, and a refit compares hundreds of coefficients.
+TEST_F(ProcedureFrameTest, ToleranceOptionsAreRequestedAtEveryComparison) {
   lp::ChangeMeasure measure;
   standin::clear_option_requests();
   measure.compare(1.0, 1.0);
   measure.compare(1.0, 1.0);
-  EXPECT_EQ(standin::option_requests(), (std::vector<int64_t>{31, 33, 34}));
+  EXPECT_EQ(standin::option_requests(), (std::vector<int64_t>{31, 33, 34, 31, 33, 34}));
 
   standin::set_option(31, 0, 1.0);
   standin::set_option(42, 0, 0.5);
