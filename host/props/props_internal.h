@@ -32,6 +32,9 @@ IdealGasBasis basis_of(Method method);
 // Resolves host component numbers through the support library's identifiers.
 // Throws std::invalid_argument for an unknown number or identifier.
 std::vector<const Species*> resolve(std::span<const int64_t> components);
+const Species& resolve_one(int64_t component);
+// The same into `out`, reusing its storage.
+void resolve(std::span<const int64_t> components, std::vector<const Species*>& out);
 const Species& species_of(const ComponentData& c);
 double kij(const Species& a, const Species& b);
 
@@ -97,6 +100,15 @@ struct IdealGasValues {
   double h, cp, s, ds_dt;
 };
 IdealGasValues ideal_gas_values(IdealGasBasis basis, const Species& s, double t);
+// What every component's ideal-gas values at one temperature share: the
+// temperature held inside the polynomials' range and its logarithms.
+struct IdealGasTemperature {
+  explicit IdealGasTemperature(double t);
+  double t, tc;
+  double ln_t_over_t0, ln_tc_over_t0, ln_t_over_tc;
+};
+IdealGasValues ideal_gas_values(IdealGasBasis basis, const Species& s,
+                                const IdealGasTemperature& at);
 
 // The checks of a direct flash call: T and P positive, one fraction per
 // component, at least one component; throws std::invalid_argument.
@@ -109,6 +121,15 @@ double l1_distance(std::span<const double> a, std::span<const double> b);
 // Normalised copy of x; throws std::invalid_argument when the sum is not
 // positive and finite.
 std::vector<double> normalised(std::span<const double> x);
+// The same into `out`, reusing its storage.
+void normalised(std::span<const double> x, std::vector<double>& out);
+
+// The naphtha cuts (petroleum.cpp): their SG follows from this Watson factor.
+inline constexpr double kNaphthaWatsonK = 12.0;
+// Characterised anew on each call; the component table keeps them.
+std::vector<ComponentData> petroleum_cuts();
+// The table's own copies, in order of boiling point.
+std::span<const ComponentData> naphtha_cuts();
 
 // Records a failure message and writes it to standard error.
 void report(std::string message);

@@ -309,7 +309,10 @@ bool sample_flash_model(std::string_view model_name, const StreamIndices& idx, d
   in.y = slice_or(sample.y, 1);
   in.record = idx.record_ptr();
   in.base_flag = idx.s1();
-  SampledCoefficients sampled(size);
+  // Kept between calls, as the sampler's own scratch is: a refit at the same
+  // component count reuses its storage.
+  static SampledCoefficients sampled(0);
+  sampled.clear(size);
   int64_t sampler_status = 0;
   SALPAR(in, sampled, sampler_status);
   if (!raise_status(status, sampler_status)) return false;
@@ -317,15 +320,23 @@ bool sample_flash_model(std::string_view model_name, const StreamIndices& idx, d
   sample_to_host_order(sampled, sample.flags);
   if (sample.through_workspace && !pass_through_workspace(sampled, sample.allocation_text, status))
     return false;
-  model = sample.scale != nullptr ? flash_model_from_sample(sampled, sample.flags, *sample.scale)
-                                  : flash_model_from_sample(sampled, sample.flags, SAIJ2G);
-  return coefficients_finite(model_name, &status, flash_model_coefficients(model), t_k, p_pa);
+  HostScale host_scale;
+  host_scale.j2g = SAIJ2G;
+  fill_flash_model(sampled, sample.flags, sample.scale != nullptr ? *sample.scale : host_scale,
+                   model);
+  const std::optional<double> bad = first_non_finite(model);
+  return !bad ||
+         coefficients_finite(model_name, &status, std::span<const double>(&*bad, 1), t_k, p_pa);
 }
 
 bool store_flash_call(const FlashCommit& commit, int64_t icall, LocalParameterSet* set,
                       FlashModel& model, double& w_setno, double& setno, int64_t& status) {
   const auto n = static_cast<int64_t>(model.size());
+  // The stored model of a refit; sized when a set is created, so that no
+  // refit of an existing set needs the heap.
+  static FlashModel stored(0);
   if (icall == 1) {
+    stored.clear(static_cast<std::size_t>(std::max<int64_t>(n, int64_t(stored.size()))));
     const auto shapes = flash_component_shapes(commit.layout, n);
     set = create_parameter_set(commit.tag, shapes, w_setno, setno, status, commit.allocation_text);
     if (set == nullptr) return false;
@@ -333,8 +344,9 @@ bool store_flash_call(const FlashCommit& commit, int64_t icall, LocalParameterSe
     setno = std::abs(w_setno);
     ChangeMeasure measure;
     measure.reset();
-    measure_flash_model(load_flash_model(*set, commit.layout, n), model, commit.measured,
-                        commit.present, commit.relaxation, measure, commit.measured_limit);
+    load_flash_model(*set, commit.layout, n, stored);
+    measure_flash_model(stored, model, commit.measured, commit.present, commit.relaxation, measure,
+                        commit.measured_limit);
     if (measure.moved()) setno = -setno;
   }
   store_flash_model(*set, model, commit.layout);
