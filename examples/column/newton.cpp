@@ -68,7 +68,10 @@ NewtonResult NewtonSolver::solve(ColumnModel& model, PropertySource& source, Eig
   if (!options_.keep_jacobian || jacobian_.rows() != a.size()) factorised_ = false;
   double previous = 0;
   for (;;) {
-    if (!model.evaluate(source, v, true)) {
+    // Derivatives only where a factorisation will follow: the kept
+    // Jacobian needs none, and the local models' values cost less alone.
+    bool derivatives = !factorised_ || !options_.keep_jacobian;
+    if (!model.evaluate(source, v, derivatives)) {
       result.error = source.error();
       return result;
     }
@@ -89,6 +92,10 @@ NewtonResult NewtonSolver::solve(ColumnModel& model, PropertySource& source, Eig
     }
     const bool slow = result.iterations > 0 && result.residual > options_.refresh_ratio * previous;
     if (!factorised_ || slow || !options_.keep_jacobian) {
+      if (!derivatives && !model.evaluate(source, v, true)) {
+        result.error = source.error();
+        return result;
+      }
       if (!refactorise(model, v, result)) return result;
     }
     previous = result.residual;
