@@ -108,7 +108,7 @@ void print_row(const std::string& mode, const SolveReport& r, double speed_up) {
 Comparison run_comparison(const ComparisonOptions& options) {
   Comparison c;
   try {
-    c.design = depropaniser(options.components, options.trays);
+    c.design = column_design(options.components, options.trays);
   } catch (const std::exception& e) {
     c.error = e.what();
     return c;
@@ -120,12 +120,12 @@ Comparison run_comparison(const ComparisonOptions& options) {
 void print_comparison(const Comparison& c, const ComparisonOptions& o) {
   const Design& d = c.design;
   std::printf(
-      "  Depropaniser: %d components (Peng-Robinson), total condenser, %d trays, reboiler;\n"
+      "  %s: %d components (Peng-Robinson), total condenser, %d trays, reboiler;\n"
       "  feed %.0f kmol/h liquid at %.0f C on tray %d, %.1f bar at the top, reflux ratio %.1f,\n"
       "  distillate %.2f kmol/h; %d unknowns, sparse LU by %s. Speed-ups are ratios of\n"
       "  processor time.\n",
-      d.components(), d.trays, d.feed_rate, d.feed_t, d.feed_tray, d.p_top, d.reflux_ratio,
-      d.distillate, c.layout.size(), factoriser_name(o.factoriser));
+      d.name.c_str(), d.components(), d.trays, d.feed_rate, d.feed_t, d.feed_tray, d.p_top,
+      d.reflux_ratio, d.distillate, c.layout.size(), factoriser_name(o.factoriser));
   if (!c.error.empty()) {
     std::printf("  FAILED: %s\n", c.error.c_str());
     return;

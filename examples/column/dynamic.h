@@ -9,6 +9,7 @@
 #pragma once
 
 #include <Eigen/Core>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,17 +25,22 @@ struct RefitPolicy {
   bool every_step = false;
   // Drift since the last fit that asks for a refit: K, and the largest change
   // of a liquid or vapour mole fraction. With `per_step` they are given for
-  // `reference_step` and scale with the step used: an implicit-Euler
-  // trajectory's error grows in proportion to its step, while the local
-  // models' deviation follows the drift they are allowed whatever the step.
+  // `reference_step` and scale with the step used, up to `max_scale` times:
+  // an implicit-Euler trajectory's error grows in proportion to a small step
+  // (more slowly at large ones, hence the cap), while the local models'
+  // deviation follows the drift they are allowed whatever the step.
   double drift_t = 0.1;
   double drift_x = 1e-3;
   int corrections = 2;
   bool per_step = false;
   double reference_step = 0.01;  // h
+  double max_scale = 2;
 
-  double threshold_t(double dt) const { return per_step ? drift_t * dt / reference_step : drift_t; }
-  double threshold_x(double dt) const { return per_step ? drift_x * dt / reference_step : drift_x; }
+  double scale(double dt) const {
+    return per_step ? std::min(dt / reference_step, max_scale) : 1.0;
+  }
+  double threshold_t(double dt) const { return drift_t * scale(dt); }
+  double threshold_x(double dt) const { return drift_x * scale(dt); }
   std::string label() const;
   // The host's default: keeps the local models' deviation from the rigorous
   // trajectory within a quarter of the integration error at the step used.

@@ -228,7 +228,7 @@ WorkPrecision run_work_precision(const WorkPrecisionOptions& options) {
   WorkPrecision w;
   w.options = options;
   try {
-    w.design = depropaniser(options.components, options.trays);
+    w.design = column_design(options.components, options.trays);
   } catch (const std::exception& e) {
     w.error = e.what();
     return w;

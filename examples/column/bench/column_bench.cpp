@@ -53,7 +53,7 @@ Reference& reference(int components) {
     standin::reset();
     standin::set_report_quiet(true);
     set_messages_quiet(true);
-    r.design = depropaniser(components, kTrays);
+    r.design = column_design(components, kTrays);
     r.flowsheet = set_up_flowsheet(r.design);
     r.model = std::make_unique<ColumnModel>(r.design);
     const Design& d = r.design;

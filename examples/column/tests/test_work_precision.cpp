@@ -87,5 +87,40 @@ TEST(WorkPrecision, DefaultPolicyKeepsTheLocalModelsWithinAQuarterOfTheIntegrati
   EXPECT_GT(w.speed_up(0).both(), 0);
 }
 
+// The refinery-size column: the naphtha stabiliser on the 50-component feed
+// (few trays, to stay quick under the sanitizers) lands on the same steady
+// state in both modes.
+TEST(Stabiliser, FiftyComponentsSteadyLocalSolutionIsTheRigorousOne) {
+  standin::reset();
+  standin::set_report_quiet(true);
+  set_messages_quiet(true);
+  const Design d = column_design(50, 4);
+  ASSERT_EQ(d.components(), 50);
+  const Flowsheet f = set_up_flowsheet(d);
+  ColumnModel model(d);
+  model.set_feed(d.z,
+                 rigorous_liquid_enthalpy(f.components, d.feed_t, d.pressure(d.feed_tray), d.z));
+  RigorousProperties rigorous(f.components);
+  NewtonSolver newton;
+  Eigen::VectorXd vr = initial_guess(model), vl = vr;
+  const SolveReport r = solve_rigorous(model, rigorous, newton, vr);
+  ASSERT_TRUE(r.ok) << r.error;
+  SolveReport l;
+  {
+    LocalProperties sets(f.stream, d.stages(), d.components());
+    newton.forget_jacobian();
+    l = solve_local(model, sets, newton, vl, true);
+  }
+  standin::reset();
+  ASSERT_TRUE(l.ok) << l.error;
+  const Difference diff = difference(model.layout(), vr, vl);
+  EXPECT_LT(diff.t, 1e-6);
+  EXPECT_LT(diff.x, 1e-8);
+  // Overhead: the light ends; the heaviest cut stays at the bottom.
+  const Layout& a = model.layout();
+  EXPECT_LT(vr[a.x(0, 49)], 1e-6);
+  EXPECT_GT(vr[a.t(a.stages - 1)], vr[a.t(0)] + 50);
+}
+
 }  // namespace
 }  // namespace column::testing
