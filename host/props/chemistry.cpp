@@ -158,7 +158,7 @@ void XRUTL_ISSOL(const int64_t* component, int32_t* is_solid) {
   *is_solid = 0;
   try {
     if (component == nullptr) throw std::invalid_argument("null argument");
-    *is_solid = sp::detail::resolve({component, 1})[0]->data->solid ? 1 : 0;
+    *is_solid = sp::detail::resolve_one(*component).data->solid ? 1 : 0;
   } catch (const std::exception& e) {
     sp::detail::report(std::string("XRUTL_ISSOL-F-") + e.what());
   }

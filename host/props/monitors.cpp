@@ -184,12 +184,13 @@ void XRBASE_IDLGAS(const double* t, const double* /*y*/, const int64_t* n,
       throw std::invalid_argument("null argument");
     if (!(*t > 0)) throw std::invalid_argument("temperature must be positive");
     const auto count = static_cast<std::size_t>(*n < 0 ? 0 : *n);
-    const auto species = sp::detail::resolve({components, count});
     const auto basis = sp::detail::basis_of_base_flag(base != nullptr ? *base : 0);
     const int64_t hf = h_flag != nullptr ? *h_flag : 0;
     const int64_t sf = s_flag != nullptr ? *s_flag : 0;
+    const sp::detail::IdealGasTemperature at(*t);
     for (std::size_t i = 0; i < count; ++i) {
-      const auto ig = sp::detail::ideal_gas_values(basis, *species[i], *t);
+      const auto ig =
+          sp::detail::ideal_gas_values(basis, sp::detail::resolve_one(components[i]), at);
       if (hf != 0 && r1 != nullptr) r1[i] = ig.h;
       if (hf == 3 && r4 != nullptr) r4[i] = ig.cp;
       if (sf != 0 && r2 != nullptr) r2[i] = ig.s;

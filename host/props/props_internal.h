@@ -32,6 +32,7 @@ IdealGasBasis basis_of(Method method);
 // Resolves host component numbers through the support library's identifiers.
 // Throws std::invalid_argument for an unknown number or identifier.
 std::vector<const Species*> resolve(std::span<const int64_t> components);
+const Species& resolve_one(int64_t component);
 const Species& species_of(const ComponentData& c);
 double kij(const Species& a, const Species& b);
 
@@ -94,6 +95,15 @@ struct IdealGasValues {
   double h, cp, s, ds_dt;
 };
 IdealGasValues ideal_gas_values(IdealGasBasis basis, const Species& s, double t);
+// What every component's ideal-gas values at one temperature share: the
+// temperature held inside the polynomials' range and its logarithms.
+struct IdealGasTemperature {
+  explicit IdealGasTemperature(double t);
+  double t, tc;
+  double ln_t_over_t0, ln_tc_over_t0, ln_t_over_tc;
+};
+IdealGasValues ideal_gas_values(IdealGasBasis basis, const Species& s,
+                                const IdealGasTemperature& at);
 
 // The checks of a direct flash call: T and P positive, one fraction per
 // component, at least one component; throws std::invalid_argument.

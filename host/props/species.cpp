@@ -64,9 +64,9 @@ double cp_integral(const double* c, double t) {
   return c[0] * (t - t0) + c[1] / 2 * (t * t - t0 * t0) + c[2] / 3 * (t * t * t - t0 * t0 * t0) +
          c[3] / 4 * (t * t * t * t - t0 * t0 * t0 * t0);
 }
-double cp_over_t_integral(const double* c, double t) {
+double cp_over_t_integral(const double* c, double t, double ln_t_over_t0) {
   const double t0 = kReferenceTemperature;
-  return c[0] * std::log(t / t0) + c[1] * (t - t0) + c[2] / 2 * (t * t - t0 * t0) +
+  return c[0] * ln_t_over_t0 + c[1] * (t - t0) + c[2] / 2 * (t * t - t0 * t0) +
          c[3] / 3 * (t * t * t - t0 * t0 * t0);
 }
 
@@ -99,47 +99,61 @@ double kij(const Species& a, const Species& b) {
       .kij[static_cast<std::size_t>(a.table_index) * n + static_cast<std::size_t>(b.table_index)];
 }
 
-std::vector<const Species*> resolve(std::span<const int64_t> components) {
+const Species& resolve_one(int64_t c) {
   // Host number -> species, checked against the identifier on every use, since
   // the flowsheet's component list may be replaced at any time.
   static std::vector<std::string> cached_ids;
   static std::vector<const Species*> cached;
+  if (c < 1 || c > standin::component_count())
+    throw std::invalid_argument("no component " + std::to_string(c));
+  const std::string& id = standin::component(c).id;
+  const auto k = static_cast<std::size_t>(c);
+  // Either resize may fail when memory runs out; both sizes are tested so
+  // that a half-done growth is finished on the next call.
+  if (cached.size() <= k || cached_ids.size() <= k) {
+    cached.resize(std::max(cached.size(), k + 1), nullptr);
+    cached_ids.resize(std::max(cached_ids.size(), k + 1));
+  }
+  if (cached[k] == nullptr || cached_ids[k] != id) {
+    const ComponentData* data = find_component(id);
+    if (data == nullptr) throw std::invalid_argument("component " + id + " has no data");
+    cached[k] = &species_of(*data);
+    cached_ids[k] = id;
+  }
+  return *cached[k];
+}
+
+std::vector<const Species*> resolve(std::span<const int64_t> components) {
   std::vector<const Species*> out;
   out.reserve(components.size());
-  for (const int64_t c : components) {
-    if (c < 1 || c > standin::component_count())
-      throw std::invalid_argument("no component " + std::to_string(c));
-    const std::string& id = standin::component(c).id;
-    const auto k = static_cast<std::size_t>(c);
-    // Either resize may fail when memory runs out; both sizes are tested so
-    // that a half-done growth is finished on the next call.
-    if (cached.size() <= k || cached_ids.size() <= k) {
-      cached.resize(std::max(cached.size(), k + 1), nullptr);
-      cached_ids.resize(std::max(cached_ids.size(), k + 1));
-    }
-    if (cached[k] == nullptr || cached_ids[k] != id) {
-      const ComponentData* data = find_component(id);
-      if (data == nullptr) throw std::invalid_argument("component " + id + " has no data");
-      cached[k] = &species_of(*data);
-      cached_ids[k] = id;
-    }
-    out.push_back(cached[k]);
-  }
+  for (const int64_t c : components) out.push_back(&resolve_one(c));
   return out;
 }
 
+IdealGasTemperature::IdealGasTemperature(double at)
+    : t(at),
+      tc(std::clamp(at, kCpLow, kCpHigh)),
+      ln_t_over_t0(std::log(at / kReferenceTemperature)),
+      ln_tc_over_t0(tc == at ? ln_t_over_t0 : std::log(tc / kReferenceTemperature)),
+      ln_t_over_tc(tc == at ? 0.0 : std::log(at / tc)) {}
+
 IdealGasValues ideal_gas_values(IdealGasBasis basis, const Species& s, double t) {
+  return ideal_gas_values(basis, s, IdealGasTemperature(t));
+}
+
+IdealGasValues ideal_gas_values(IdealGasBasis basis, const Species& s,
+                                const IdealGasTemperature& at) {
   const double hf = s.data->hf;
+  const double t = at.t;
   if (basis == IdealGasBasis::ConstantCp) {
     const double cp = s.ideal.cp;
-    return {hf + cp * (t - kReferenceTemperature), cp, cp * std::log(t / kReferenceTemperature),
-            cp / t};
+    return {hf + cp * (t - kReferenceTemperature), cp, cp * at.ln_t_over_t0, cp / t};
   }
   const double* c = s.data->cp;
-  const double tc = std::clamp(t, kCpLow, kCpHigh);
+  const double tc = at.tc;
   const double cp = cp_poly(c, tc);
   const double h = hf + cp_integral(c, tc) + cp * (t - tc);
-  const double sv = cp_over_t_integral(c, tc) + cp * std::log(t / tc);
+  const double sv = cp_over_t_integral(c, tc, at.ln_tc_over_t0) + cp * at.ln_t_over_tc;
   return {h, cp, sv, cp / t};
 }
 

@@ -85,8 +85,10 @@ void set_option(int64_t number, int64_t int_value, double real_value = 0.0);
 // Text result of an option (blank-padded or cut to the caller's length).
 void set_option_text(int64_t number, const std::string& text);
 void reset_options();
-// Option numbers requested through AH_RQST since the last clear, in order.
-const std::vector<int64_t>& option_requests();
+// Option numbers requested through AH_RQST since the last clear, in order:
+// the first 4096 of them (a fixed log, so that a long run does not grow the
+// host's memory).
+std::vector<int64_t> option_requests();
 void clear_option_requests();
 
 // GPIOUT is the print level; set it directly (extern int64_t GPIOUT).

@@ -27,11 +27,10 @@ struct Option {
 // goes to a map, which only such numbers ever reach.
 constexpr int64_t kFlatOptions = 128;
 
-// Same bound as the report lines: a benchmark that makes millions of requests
-// keeps only the first ones.
-constexpr std::size_t kMaxKeptRequests = std::size_t{1} << 20;
-// Room reserved up front, so that ordinary runs never grow the log.
-constexpr std::size_t kReservedRequests = std::size_t{1} << 14;
+// The requests are kept for tests in a fixed log: the first kKeptRequests
+// since the last clear. A long dynamic run makes millions of requests, and the
+// host's memory must not grow with them.
+constexpr std::size_t kKeptRequests = 4096;
 
 struct Options {
   std::array<Option, kFlatOptions> flat;
@@ -80,12 +79,11 @@ Options default_options() {
 
 Options g_options = default_options();
 
-std::vector<int64_t> make_request_log() {
-  std::vector<int64_t> log;
-  log.reserve(kReservedRequests);
-  return log;
-}
-std::vector<int64_t> g_requests = make_request_log();
+struct RequestLog {
+  std::array<int64_t, kKeptRequests> numbers;
+  std::size_t count = 0;
+};
+RequestLog g_requests;
 
 void load_defaults() { g_options = default_options(); }
 
@@ -109,10 +107,8 @@ void put_option_text(const std::string& value, char* text, std::size_t length) {
   }
 }
 
-// Out of line and called last, so that the request itself needs no stack
-// frame.
-[[gnu::noinline]] void log_request(int64_t option) {
-  if (g_requests.size() < kMaxKeptRequests) g_requests.push_back(option);
+void log_request(int64_t option) {
+  if (g_requests.count < kKeptRequests) g_requests.numbers[g_requests.count++] = option;
 }
 
 [[gnu::noinline, gnu::cold]] void fail_null_option() {
@@ -157,13 +153,16 @@ void set_option_text(int64_t number, const std::string& text) {
 
 void reset_options() { load_defaults(); }
 
-const std::vector<int64_t>& option_requests() { return g_requests; }
-void clear_option_requests() { g_requests.clear(); }
+std::vector<int64_t> option_requests() {
+  return {g_requests.numbers.begin(),
+          g_requests.numbers.begin() + static_cast<std::ptrdiff_t>(g_requests.count)};
+}
+void clear_option_requests() { g_requests.count = 0; }
 
 namespace detail {
 void reset_options() {
   load_defaults();
-  g_requests.clear();
+  g_requests.count = 0;
 }
 }  // namespace detail
 

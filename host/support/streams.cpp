@@ -41,16 +41,17 @@ struct Layout {
     words = jso + LP_SAIJSO_SIZE * stride;
   }
 
-  // Offset of the guard after each part, with the part's name.
-  std::vector<std::pair<int64_t, std::string>> guards() const {
-    std::vector<std::pair<int64_t, std::string>> g = {{components - 1, "property-method record"},
-                                                      {order - 1, "component list"},
-                                                      {scratch - 1, "order list"}};
+  // Visits the offset of the guard after each part; `name()` composes the
+  // part's name, which only a report of an overrun needs.
+  template <class Visit>
+  void for_each_guard(Visit visit) const {
+    visit(components - 1, [] { return std::string("property-method record"); });
+    visit(order - 1, [] { return std::string("component list"); });
+    visit(scratch - 1, [] { return std::string("order list"); });
     for (int k = 0; k < 3; ++k)
-      g.emplace_back(scratch + k * stride + slice, "scratch slice " + std::to_string(k + 1));
+      visit(scratch + k * stride + slice, [k] { return "scratch slice " + std::to_string(k + 1); });
     for (int k = 0; k < LP_SAIJSO_SIZE; ++k)
-      g.emplace_back(jso + k * stride + slice, "SAIJSO entry " + std::to_string(k + 1));
-    return g;
+      visit(jso + k * stride + slice, [k] { return "SAIJSO entry " + std::to_string(k + 1); });
   }
 };
 
@@ -58,14 +59,14 @@ struct Layout {
 // last look; an overrun is reported once and the guard restored.
 bool guards_intact(int64_t descriptor, int64_t base, const Layout& at, int64_t* status) {
   bool intact = true;
-  for (const auto& [offset, part] : at.guards()) {
-    if (standin::detail::plex_integer(base + offset) == standin::detail::guard_pattern()) continue;
+  at.for_each_guard([&](int64_t offset, auto name) {
+    if (standin::detail::plex_integer(base + offset) == standin::detail::guard_pattern()) return;
     intact = false;
     standin::detail::count_overrun();
-    standin::detail::fail(status, "SAISST-F-Stream " + std::to_string(descriptor) + ": " + part +
+    standin::detail::fail(status, "SAISST-F-Stream " + std::to_string(descriptor) + ": " + name() +
                                       " was written past its end");
     set_plex_integer(base + offset, standin::detail::guard_pattern());
-  }
+  });
   return intact;
 }
 
@@ -219,8 +220,9 @@ int64_t define_stream(const StreamSpec& spec) {
     set_plex_integer(base + at.components + j, s.components[j]);
     set_plex_integer(base + at.order + j, s.components[j]);
   }
-  for (const auto& [offset, part] : at.guards())
+  at.for_each_guard([&](int64_t offset, auto /*name*/) {
     set_plex_integer(base + offset, detail::guard_pattern());
+  });
   g_streams.emplace(descriptor, std::move(s));
   return descriptor;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 #include "eval/k_values.h"
@@ -97,28 +98,26 @@ double& coefficient(FlashModel& m, Group g, std::size_t i, int k) {
   return m.mw[i];
 }
 
-double coefficient(const FlashModel& m, Group g, std::size_t i, int k) {
+const double& coefficient(const FlashModel& m, Group g, std::size_t i, int k) {
   return coefficient(const_cast<FlashModel&>(m), g, i, k);
 }
 
-// Walks every coefficient of a group with its set element (L, i, k).
-template <class Visit>
-void for_each_coefficient(Group g, std::size_t n, Visit visit) {
+// Hands each coefficient k of a group to `copy` with the set row it lives in:
+// the model's values for every component (or the phase's one value) are
+// contiguous, and so is the set's row(L, k) over the components.
+template <class Copy>
+void copy_rows(Group g, std::size_t n, Copy copy, FlashModel& m) {
   const GroupInfo gi = info(g);
   const std::size_t count = gi.per_component ? n : 1;
-  for (std::size_t i = 0; i < count; ++i) {
-    for (int k = 1; k <= gi.coefficients; ++k) {
-      visit(gi.row, i, static_cast<int64_t>(i) + 1, k);
-    }
-  }
+  if (count == 0) return;
+  for (int k = 1; k <= gi.coefficients; ++k) copy(gi.row, k, &coefficient(m, g, 0, k), count);
 }
 
-LiquidCoefficients liquid_from_sample(std::span<const double> k_a, std::span<const double> k_b,
-                                      std::span<const double> k_c, std::span<const double> h_a,
-                                      std::span<const double> h_b, double v_a, double v_b,
-                                      bool vapour, const HostScale& u) {
+void liquid_from_sample(std::span<const double> k_a, std::span<const double> k_b,
+                        std::span<const double> k_c, std::span<const double> h_a,
+                        std::span<const double> h_b, double v_a, double v_b, bool vapour,
+                        const HostScale& u, LiquidCoefficients& l) {
   const std::size_t n = h_a.size();
-  LiquidCoefficients l(n);
   for (std::size_t i = 0; i < n; ++i) {
     if (vapour) {
       // ln(K P_Pa) = A + B/T_K + C P_Pa with P_Pa = p P_host.
@@ -132,7 +131,6 @@ LiquidCoefficients liquid_from_sample(std::span<const double> k_a, std::span<con
   }
   l.v_a = (v_a + u.t0 * v_b) * u.r;
   l.v_b = v_b * u.s * u.r;
-  return l;
 }
 
 }  // namespace
@@ -141,8 +139,25 @@ LiquidCoefficients::LiquidCoefficients(std::size_t n) : k_a(n), k_b(n), k_c(n), 
 
 VapourCoefficients::VapourCoefficients(std::size_t n) : h_a(n), h_b(n), h_c(n) {}
 
+void LiquidCoefficients::clear(std::size_t n) {
+  for (std::vector<double>* v : {&k_a, &k_b, &k_c, &h_a, &h_b}) v->assign(n, 0.0);
+  v_a = v_b = 0.0;
+}
+
+void VapourCoefficients::clear(std::size_t n) {
+  for (std::vector<double>* v : {&h_a, &h_b, &h_c}) v->assign(n, 0.0);
+  v_a = v_b = v_c = 0.0;
+}
+
 FlashModel::FlashModel(std::size_t n)
     : liquid{LiquidCoefficients(n), LiquidCoefficients(n)}, vapour(n), kll_a(n), kll_b(n), mw(n) {}
+
+void FlashModel::clear(std::size_t n) {
+  for (LiquidCoefficients& l : liquid) l.clear(n);
+  water = FreeWaterCoefficients{};
+  vapour.clear(n);
+  for (std::vector<double>* v : {&kll_a, &kll_b, &mw}) v->assign(n, 0.0);
+}
 
 FlashModel flash_model_from_sample(const SampledCoefficients& si, const PhaseFlags& flags,
                                    EnthalpyToHost j2g) {
@@ -153,17 +168,24 @@ FlashModel flash_model_from_sample(const SampledCoefficients& si, const PhaseFla
 
 FlashModel flash_model_from_sample(const SampledCoefficients& si, const PhaseFlags& flags,
                                    const HostScale& u) {
+  FlashModel m(si.mw.size());
+  fill_flash_model(si, flags, u, m);
+  return m;
+}
+
+void fill_flash_model(const SampledCoefficients& si, const PhaseFlags& flags, const HostScale& u,
+                      FlashModel& m) {
   const std::size_t n = si.mw.size();
   const bool liquid1 = flags[0] != 0, liquid2 = flags[1] != 0, water = flags[2] != 0;
   const bool vapour = flags[3] != 0;
-  FlashModel m(n);
+  m.clear(n);
   if (liquid1) {
-    m.liquid[0] = liquid_from_sample(si.k1_A, si.k1_B, si.k1_C, si.hl1_a, si.hl1_b, si.vl1_a,
-                                     si.vl1_b, vapour, u);
+    liquid_from_sample(si.k1_A, si.k1_B, si.k1_C, si.hl1_a, si.hl1_b, si.vl1_a, si.vl1_b, vapour, u,
+                       m.liquid[0]);
   }
   if (liquid2) {
-    m.liquid[1] = liquid_from_sample(si.k2_A, si.k2_B, si.k2_C, si.hl2_a, si.hl2_b, si.vl2_a,
-                                     si.vl2_b, vapour, u);
+    liquid_from_sample(si.k2_A, si.k2_B, si.k2_C, si.hl2_a, si.hl2_b, si.vl2_a, si.vl2_b, vapour, u,
+                       m.liquid[1]);
   }
   if (liquid1 && liquid2 && !vapour) {
     for (std::size_t i = 0; i < n; ++i) {
@@ -196,8 +218,7 @@ FlashModel flash_model_from_sample(const SampledCoefficients& si, const PhaseFla
     m.vapour.v_b = si.vv_b * u.s * u.s * u.r / u.p;
     m.vapour.v_c = si.vv_c * u.s * u.r;
   }
-  m.mw = si.mw;
-  return m;
+  std::copy(si.mw.begin(), si.mw.end(), m.mw.begin());
 }
 
 HostScale metric_scale() {
@@ -215,14 +236,22 @@ HostScale metric_scale() {
 
 void sample_to_host_order(SampledCoefficients& si, const PhaseFlags& flags) {
   const bool liquid1 = flags[0] != 0, liquid2 = flags[1] != 0, vapour = flags[3] != 0;
-  std::vector<std::vector<double>*> vectors = {&si.mw};
-  if (liquid1) vectors.insert(vectors.end(), {&si.hl1_a, &si.hl1_b});
-  if (liquid1 && vapour) vectors.insert(vectors.end(), {&si.k1_A, &si.k1_B, &si.k1_C});
-  if (liquid2) vectors.insert(vectors.end(), {&si.hl2_a, &si.hl2_b});
-  if (liquid2 && vapour) vectors.insert(vectors.end(), {&si.k2_A, &si.k2_B, &si.k2_C});
-  if (liquid1 && liquid2 && !vapour) vectors.insert(vectors.end(), {&si.kll_a, &si.kll_b});
-  if (vapour) vectors.insert(vectors.end(), {&si.hv_c0, &si.hv_c1, &si.hv_c2});
-  for (std::vector<double>* v : vectors) *v = to_host_order(*v);
+  // Each vector trades storage with the buffer it was permuted into, so that
+  // once every vector has held n values no call touches the heap.
+  static std::vector<double> buffer;
+  auto reorder = [](std::initializer_list<std::vector<double>*> vectors) {
+    for (std::vector<double>* v : vectors) {
+      to_host_order(*v, buffer);
+      v->swap(buffer);
+    }
+  };
+  reorder({&si.mw});
+  if (liquid1) reorder({&si.hl1_a, &si.hl1_b});
+  if (liquid1 && vapour) reorder({&si.k1_A, &si.k1_B, &si.k1_C});
+  if (liquid2) reorder({&si.hl2_a, &si.hl2_b});
+  if (liquid2 && vapour) reorder({&si.k2_A, &si.k2_B, &si.k2_C});
+  if (liquid1 && liquid2 && !vapour) reorder({&si.kll_a, &si.kll_b});
+  if (vapour) reorder({&si.hv_c0, &si.hv_c1, &si.hv_c2});
 }
 
 void flash_k_values(const FlashModel& m, int liquid, double t_k, double p, std::span<double> k) {
@@ -302,8 +331,8 @@ void vapour_from_liquid(std::span<const double> x, std::span<const double> k, st
   for (std::size_t i = 0; i < y.size(); ++i) y[i] = std::min(k[i] * x[i], top);
 }
 
-std::vector<ComponentShape> flash_component_shapes(const FlashLayout& layout, int64_t n) {
-  std::vector<ComponentShape> shapes;
+ComponentShapes flash_component_shapes(const FlashLayout& layout, int64_t n) {
+  ComponentShapes shapes;
   for (Component c : layout.allocation) {
     ComponentShape shape{c, 1, 1, 1};
     for (Group g : layout.groups) {
@@ -313,28 +342,40 @@ std::vector<ComponentShape> flash_component_shapes(const FlashLayout& layout, in
       if (gi.per_component) shape.components = n;
       shape.coefficients = gi.coefficients;
     }
-    shapes.push_back(shape);
+    shapes.shapes.at(shapes.count++) = shape;
   }
   return shapes;
 }
 
 FlashModel load_flash_model(const LocalParameterSet& set, const FlashLayout& layout, int64_t n) {
   FlashModel m(static_cast<std::size_t>(n));
+  load_flash_model(set, layout, n, m);
+  return m;
+}
+
+void load_flash_model(const LocalParameterSet& set, const FlashLayout& layout, int64_t n,
+                      FlashModel& m) {
+  m.clear(static_cast<std::size_t>(n));
   for (Group g : layout.groups) {
     const CoefficientArray& array = *set[info(g).component];
-    for_each_coefficient(g, m.size(), [&](int64_t row, std::size_t i, int64_t element, int k) {
-      coefficient(m, g, i, k) = array(row, element, k);
-    });
+    copy_rows(
+        g, m.size(),
+        [&](int64_t row, int k, double* model, std::size_t count) {
+          std::copy_n(array.row(row, k).data(), count, model);
+        },
+        m);
   }
-  return m;
 }
 
 void store_flash_model(LocalParameterSet& set, const FlashModel& m, const FlashLayout& layout) {
   for (Group g : layout.groups) {
     CoefficientArray& array = *set[info(g).component];
-    for_each_coefficient(g, m.size(), [&](int64_t row, std::size_t i, int64_t element, int k) {
-      array(row, element, k) = coefficient(m, g, i, k);
-    });
+    copy_rows(
+        g, m.size(),
+        [&](int64_t row, int k, double* model, std::size_t count) {
+          std::copy_n(model, count, array.row(row, k).data());
+        },
+        const_cast<FlashModel&>(m));
   }
 }
 
@@ -359,20 +400,42 @@ void print_flash_model(std::string_view tag, const FlashModel& m,
 void measure_flash_model(const FlashModel& stored, FlashModel& fresh,
                          std::span<const MeasuredGroup> groups, PhaseSet present,
                          std::optional<double> relaxation, ChangeMeasure& measure) {
+  // A group's coefficient k of component i sits at its vector's start plus i
+  // (or is the phase's one value): found once per group, not per element.
+  struct Compared {
+    std::array<double*, 3> fresh{};
+    std::array<const double*, 3> stored{};
+    int coefficients = 0;
+    bool relaxed = false;
+  };
   std::size_t start = 0;
   while (start < groups.size()) {
     std::size_t end = start + 1;
     while (end < groups.size() && groups[end].with_previous) ++end;
     const std::span<const MeasuredGroup> run = groups.subspan(start, end - start);
     const std::size_t count = info(run[0].group).per_component ? fresh.size() : 1;
+    // A run holds at most every group once.
+    std::array<Compared, static_cast<std::size_t>(Group::Amw) + 1> compared{};
+    std::size_t used = 0;
+    for (const MeasuredGroup& mg : run) {
+      if ((mg.needs & present) != mg.needs || count == 0) continue;
+      const GroupInfo gi = info(mg.group);
+      Compared& c = compared.at(used++);
+      c.coefficients = static_cast<int>(gi.coefficients);
+      c.relaxed = relaxation && gi.relaxed;
+      for (int k = 1; k <= c.coefficients; ++k) {
+        c.fresh[static_cast<std::size_t>(k - 1)] = &coefficient(fresh, mg.group, 0, k);
+        c.stored[static_cast<std::size_t>(k - 1)] = &coefficient(stored, mg.group, 0, k);
+      }
+    }
+    const double d = relaxation.value_or(0.0);
     for (std::size_t i = 0; i < count; ++i) {
-      for (const MeasuredGroup& mg : run) {
-        if ((mg.needs & present) != mg.needs) continue;
-        const GroupInfo gi = info(mg.group);
-        for (int k = 1; k <= gi.coefficients; ++k) {
-          double& f = coefficient(fresh, mg.group, i, k);
-          const double s = coefficient(stored, mg.group, i, k);
-          if (relaxation && gi.relaxed) f = (1.0 - *relaxation) * f + *relaxation * s;
+      for (std::size_t g = 0; g < used; ++g) {
+        const Compared& c = compared[g];
+        for (std::size_t k = 0; k < static_cast<std::size_t>(c.coefficients); ++k) {
+          double& f = c.fresh[k][i];
+          const double s = c.stored[k][i];
+          if (c.relaxed) f = (1.0 - d) * f + d * s;
           measure.compare(s, f);
         }
       }

@@ -23,6 +23,8 @@ namespace lp {
 // One liquid row L of AKVL, AHL and AVL.
 struct LiquidCoefficients {
   explicit LiquidCoefficients(std::size_t n);
+  // n zeros in every vector, keeping their storage.
+  void clear(std::size_t n);
   std::vector<double> k_a, k_b, k_c;  // AKVL(L,i,k): ln(K P) = a + b/T_K + c P
   std::vector<double> h_a, h_b;       // AHL(L,i,k): h = a + b T
   double v_a = 0.0, v_b = 0.0;        // AVL(L,k): m3/kg = a + b T
@@ -37,6 +39,7 @@ struct FreeWaterCoefficients {
 
 struct VapourCoefficients {
   explicit VapourCoefficients(std::size_t n);
+  void clear(std::size_t n);
   std::vector<double> h_a, h_b, h_c;       // AHV(i,k): h = a + b T + c P
   double v_a = 0.0, v_b = 0.0, v_c = 0.0;  // AVV(k): P/(T_K rho) = a + b T + c P
 };
@@ -46,6 +49,9 @@ struct VapourCoefficients {
 struct FlashModel {
   explicit FlashModel(std::size_t n);
   std::size_t size() const { return mw.size(); }
+  // Every coefficient 0 for n components, keeping the vectors' storage: a
+  // refit reuses one model without touching the heap.
+  void clear(std::size_t n);
 
   std::array<LiquidCoefficients, 2> liquid;  // rows L = 1, 2
   FreeWaterCoefficients water;
@@ -78,6 +84,9 @@ struct HostScale {
 };
 FlashModel flash_model_from_sample(const SampledCoefficients& si, const PhaseFlags& flags,
                                    const HostScale& scale);
+// The same into an existing model, reusing its storage.
+void fill_flash_model(const SampledCoefficients& si, const PhaseFlags& flags,
+                      const HostScale& scale, FlashModel& m);
 // The factors of the metric unit set, as the unit-conversion family gives them.
 HostScale metric_scale();
 
@@ -150,9 +159,17 @@ struct FlashLayout {
   std::span<const Group> groups;
 };
 
-// The component shapes of a layout for n components, in allocation order.
-std::vector<ComponentShape> flash_component_shapes(const FlashLayout& layout, int64_t n);
+// The component shapes of a layout for n components, in allocation order:
+// at most one per set component, so they need no heap.
+struct ComponentShapes {
+  std::array<ComponentShape, kComponentCount> shapes{};
+  std::size_t count = 0;
+  operator std::span<const ComponentShape>() const { return {shapes.data(), count}; }
+};
+ComponentShapes flash_component_shapes(const FlashLayout& layout, int64_t n);
 FlashModel load_flash_model(const LocalParameterSet& set, const FlashLayout& layout, int64_t n);
+void load_flash_model(const LocalParameterSet& set, const FlashLayout& layout, int64_t n,
+                      FlashModel& m);
 void store_flash_model(LocalParameterSet& set, const FlashModel& m, const FlashLayout& layout);
 
 // One line of a procedure's coefficient print-out: coefficient k (from 1) of a

@@ -306,15 +306,20 @@ bool sample_flash_model(const StreamIndices& idx, double t_k, double p_pa,
   in.y = slice_or(sample.y, 1);
   in.record = idx.record_ptr();
   in.base_flag = idx.s1();
-  SampledCoefficients sampled(size);
+  // Kept between calls, as the sampler's own scratch is: a refit at the same
+  // component count reuses its storage.
+  static SampledCoefficients sampled(0);
+  sampled.clear(size);
   SALPAR(in, sampled, status);
   if (status == 4) return false;
   // The set keeps the host's component order.
   sample_to_host_order(sampled, sample.flags);
   if (sample.through_workspace && !pass_through_workspace(sampled, sample.allocation_text, status))
     return false;
-  model = sample.scale != nullptr ? flash_model_from_sample(sampled, sample.flags, *sample.scale)
-                                  : flash_model_from_sample(sampled, sample.flags, SAIJ2G);
+  HostScale host_scale;
+  host_scale.j2g = SAIJ2G;
+  fill_flash_model(sampled, sample.flags, sample.scale != nullptr ? *sample.scale : host_scale,
+                   model);
   return true;
 }
 
@@ -329,8 +334,9 @@ bool store_flash_call(const FlashCommit& commit, int64_t icall, LocalParameterSe
     setno = std::abs(w_setno);
     ChangeMeasure measure;
     measure.reset();
-    measure_flash_model(load_flash_model(*set, commit.layout, n), model, commit.measured,
-                        commit.present, commit.relaxation, measure);
+    static FlashModel stored(0);
+    load_flash_model(*set, commit.layout, n, stored);
+    measure_flash_model(stored, model, commit.measured, commit.present, commit.relaxation, measure);
     if (measure.moved()) setno = -setno;
   }
   store_flash_model(*set, model, commit.layout);

@@ -89,6 +89,19 @@ void commit(Gpl2pfCall& c, const Results& r) {
   c.mw_vapour = r.mw_vapour;
 }
 
+// Storage of a call's vectors, kept between calls (the procedure is not
+// reentrant in any case): a refit at the same component count then leaves
+// the heap alone.
+struct Scratch {
+  Results results;
+  std::vector<double> x_procedure, y_procedure;
+  FlashModel model{0};
+};
+Scratch& scratch() {
+  static Scratch s;
+  return s;
+}
+
 void fit(Gpl2pfCall& c, bool initialising, LocalParameterSet* set) {
   const std::size_t size = c.x.size();
   const auto n = static_cast<int64_t>(size);
@@ -109,7 +122,11 @@ void fit(Gpl2pfCall& c, bool initialising, LocalParameterSet* set) {
   double t_k = SAIT2K(&c.t);
   double p_pa = SAIP2N(&p);
 
-  Results r;
+  Scratch& work = scratch();
+  Results& r = work.results;
+  r.pressure.reset();
+  r.h_liquid.reset();
+  r.h_vapour.reset();
   r.x.assign(c.x.begin(), c.x.end());
   r.y.assign(c.y.begin(), c.y.end());
   if (initialising) {
@@ -122,7 +139,8 @@ void fit(Gpl2pfCall& c, bool initialising, LocalParameterSet* set) {
 
   double* x_slice = plex::real_ptr(idx.scratch[0]);
   double* y_slice = plex::real_ptr(idx.scratch[1]);
-  std::vector<double> x_procedure(size), y_procedure(size);
+  std::vector<double>& x_procedure = work.x_procedure;
+  std::vector<double>& y_procedure = work.y_procedure;
   if (!to_procedure_side(r.x, x_slice, x_procedure, c.status)) return;
   if (!to_procedure_side(r.y, y_slice, y_procedure, c.status)) return;
 
@@ -137,7 +155,9 @@ void fit(Gpl2pfCall& c, bool initialising, LocalParameterSet* set) {
   state.t_k = t_k;
   state.p_pa = p_pa;
 
-  FlashModel model(size);
+  // The sampler takes the component count from the model it fills.
+  FlashModel& model = work.model;
+  model.clear(size);
   if (!sample_flash_model(idx, t_k, p_pa, {kFlags, x_procedure, {}, y_procedure}, model,
                           c.status)) {
     return;

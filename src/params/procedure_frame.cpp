@@ -34,7 +34,7 @@ double real_option(int64_t number) {
   int64_t int_result = 0;
   double real_result = 0.0;
   int64_t flag = 0;
-  char text[10] = {};
+  char text[10];  // the host writes it; only the real result is read
   AH_RQST(&number, &int_result, &real_result, &flag, text, sizeof text);
   return real_result;
 }

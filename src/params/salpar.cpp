@@ -16,12 +16,27 @@ namespace lp {
 
 SampledCoefficients::SampledCoefficients(std::size_t nc) { resize(nc); }
 
-void SampledCoefficients::resize(std::size_t nc) {
+namespace {
+
+template <class Visit>
+void for_each_output(SampledCoefficients& s, Visit visit) {
   for (std::vector<double>* v :
-       {&hl1_a, &hl1_b, &hl2_a, &hl2_b, &hv_c0, &hv_c1, &hv_c2, &k1_A, &k1_B, &k1_C, &k2_A,
-        &k2_B,  &k2_C,  &kll_a, &kll_b, &sl1_a, &sl1_b, &sv_a,  &sv_b, &sv_c, &mw}) {
-    v->resize(nc);
+       {&s.hl1_a, &s.hl1_b, &s.hl2_a, &s.hl2_b, &s.hv_c0, &s.hv_c1, &s.hv_c2,
+        &s.k1_A,  &s.k1_B,  &s.k1_C,  &s.k2_A,  &s.k2_B,  &s.k2_C,  &s.kll_a,
+        &s.kll_b, &s.sl1_a, &s.sl1_b, &s.sv_a,  &s.sv_b,  &s.sv_c,  &s.mw}) {
+    visit(*v);
   }
+}
+
+}  // namespace
+
+void SampledCoefficients::resize(std::size_t nc) {
+  for_each_output(*this, [nc](std::vector<double>& v) { v.resize(nc); });
+}
+
+void SampledCoefficients::clear(std::size_t nc) {
+  for_each_output(*this, [nc](std::vector<double>& v) { v.assign(nc, 0.0); });
+  vl1_a = vl1_b = vl2_a = vl2_b = vv_a = vv_b = vv_c = sw_a = sw_b = 0.0;
 }
 
 namespace {

@@ -35,6 +35,8 @@ struct SampledCoefficients {
   explicit SampledCoefficients(std::size_t nc);
   // Sizes every per-component output for nc components, keeping storage.
   void resize(std::size_t nc);
+  // Every output 0 for nc components, as a new one would be, keeping storage.
+  void clear(std::size_t nc);
 
   std::vector<double> hl1_a, hl1_b;           // 14, 15 liquid-1 enthalpy a_i + b_i T
   std::vector<double> hl2_a, hl2_b;           // 16, 17 liquid-2 (element 1: free water)

@@ -78,6 +78,22 @@ TEST_F(Services, OptionsAreSetRecordedAndReset) {
   EXPECT_EQ(request(77).flag, 0);
 }
 
+TEST_F(Services, OptionRequestLogKeepsTheFirst4096AndNeverGrows) {
+  // A dynamic run asks for options millions of times; the log keeps the
+  // first requests since the last clear and no more.
+  standin::clear_option_requests();
+  for (int64_t i = 0; i < 10000; ++i) request(i % 2 == 0 ? 31 : 33);
+  const std::vector<int64_t> kept = standin::option_requests();
+  ASSERT_EQ(kept.size(), 4096u);
+  EXPECT_EQ(kept.front(), 31);
+  EXPECT_EQ(kept[1], 33);
+  EXPECT_EQ(kept.back(), 33);
+  EXPECT_EQ(request(31).real, 0.0) << "requests past the log are still answered";
+  standin::clear_option_requests();
+  request(42);
+  EXPECT_EQ(standin::option_requests(), std::vector<int64_t>{42});
+}
+
 TEST_F(Services, UnitConversionsToSI) {
   const double t = 25.0, p = 1.01325, h = -2.5e8, s = 1.5e5;
   EXPECT_DOUBLE_EQ(SAIT2K(&t), 298.15);
