@@ -70,6 +70,7 @@ bool run(Comparison& c, const ComparisonOptions& o) {
   for (double factor : o.step_factors) w.steps.push_back(factor * o.dynamic.dt);
   w.policies = o.policies;
   w.factoriser = o.factoriser;
+  w.repeats = o.repeats;
   c.work_precision = run_work_precision(w);
   if (!c.work_precision.ok) return fail(c, "dynamic", c.work_precision.error);
   const WorkPrecision& wp = c.work_precision;

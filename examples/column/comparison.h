@@ -24,6 +24,7 @@ struct ComparisonOptions {
   std::vector<RefitPolicy> policies = default_policies();  // the first is the host's default
   bool run_dynamic = true;
   Factoriser factoriser = default_factoriser();
+  int repeats = 1;  // each dynamic run's CPU time: the least of this many
 
   static std::vector<RefitPolicy> default_policies();
 };

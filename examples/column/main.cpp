@@ -14,6 +14,7 @@ int usage(const char* program) {
   std::fprintf(stderr,
                "usage: %s [--components 2..50] [--trays N] [--steps K] [--steady-only]\n"
                "          [--sparse-lu]      (Eigen's SparseLU instead of KLU)\n"
+               "          [--repeat R]       (each dynamic run's CPU time the least of R runs)\n"
                "          [--plots PREFIX]   (writes PREFIX_profile.svg, PREFIX_response.svg,\n"
                "                              PREFIX_work_precision_T.svg and _x.svg)\n",
                program);
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
       if (!integer_argument(argv[++i], options.trays)) return usage(argv[0]);
     } else if (arg == "--steps" && has_value) {
       if (!integer_argument(argv[++i], options.dynamic.steps)) return usage(argv[0]);
+    } else if (arg == "--repeat" && has_value) {
+      if (!integer_argument(argv[++i], options.repeats)) return usage(argv[0]);
     } else if (arg == "--plots" && has_value) {
       plots = argv[++i];
     } else {

@@ -180,30 +180,36 @@ bool run(WorkPrecision& w) {
 
     WorkPrecisionRun rig;
     rig.dt = dt;
-    model.set_feed(z, h_stepped);
-    newton.forget_jacobian();
-    rig.report = run_dynamic(model, rigorous, nullptr, newton, v_rigorous, options);
-    if (!rig.report.ok) return fail(w, "dynamic, rigorous mode", rig.report.error);
+    for (int k = 0; k < std::max(1, o.repeats); ++k) {
+      model.set_feed(z, h_stepped);
+      newton.forget_jacobian();
+      DynamicReport again = run_dynamic(model, rigorous, nullptr, newton, v_rigorous, options);
+      if (!again.ok) return fail(w, "dynamic, rigorous mode", again.error);
+      if (k == 0 || again.cpu_seconds < rig.report.cpu_seconds) rig.report = std::move(again);
+    }
     rig.error = against(w.layout, rig.report.states, reference, stride);
 
     for (std::size_t p = 0; p < o.policies.size(); ++p) {
       WorkPrecisionRun loc;
       loc.policy = static_cast<int>(p);
       loc.dt = dt;
-      // Every run starts from sets fitted at the steady state, as a fresh
-      // run of the host would.
-      std::optional<LocalProperties> sets;
-      sets.emplace(f.stream, d.stages(), d.components());
-      model.set_feed(d.z, h_feed);
-      Eigen::VectorXd v = v_local;
-      newton.forget_jacobian();
-      const SolveReport s = solve_local(model, *sets, newton, v, true);
-      if (!s.ok) return fail(w, "steady, local mode", s.error);
-      model.set_feed(z, h_stepped);
-      newton.forget_jacobian();
-      loc.report = run_dynamic(model, *sets, &*sets, newton, v, options, o.policies[p]);
-      if (!loc.report.ok) {
-        return fail(w, "dynamic, local mode (" + o.policies[p].label() + ")", loc.report.error);
+      for (int k = 0; k < std::max(1, o.repeats); ++k) {
+        // Every run starts from sets fitted at the steady state, as a fresh
+        // run of the host would.
+        std::optional<LocalProperties> sets;
+        sets.emplace(f.stream, d.stages(), d.components());
+        model.set_feed(d.z, h_feed);
+        Eigen::VectorXd v = v_local;
+        newton.forget_jacobian();
+        const SolveReport s = solve_local(model, *sets, newton, v, true);
+        if (!s.ok) return fail(w, "steady, local mode", s.error);
+        model.set_feed(z, h_stepped);
+        newton.forget_jacobian();
+        DynamicReport again = run_dynamic(model, *sets, &*sets, newton, v, options, o.policies[p]);
+        if (!again.ok) {
+          return fail(w, "dynamic, local mode (" + o.policies[p].label() + ")", again.error);
+        }
+        if (k == 0 || again.cpu_seconds < loc.report.cpu_seconds) loc.report = std::move(again);
       }
       loc.error = against(w.layout, loc.report.states, reference, stride);
       loc.deviation = trajectory_difference(w.layout, loc.report.states, rig.report.states);
@@ -240,11 +246,12 @@ WorkPrecision run_work_precision(const WorkPrecisionOptions& options) {
 void print_work_precision(const WorkPrecision& w) {
   const WorkPrecisionOptions& o = w.options;
   std::printf(
-      "\n  Work-precision, %d components, %s: %.2f h after the feed step; error = largest\n"
-      "  difference from the reference (rigorous, step %.6g h) over every stage and step;\n"
-      "  deviation = local against rigorous at the same step; ratio = deviation / the\n"
-      "  rigorous run's error at that step.\n",
-      w.design.components(), factoriser_name(o.factoriser), o.duration, w.reference_step);
+      "\n  Work-precision, %d components, %s, CPU time the least of %d run(s): %.2f h after\n"
+      "  the feed step; error = largest difference from the reference (rigorous, step\n"
+      "  %.6g h) over every stage and step; deviation = local against rigorous at the same\n"
+      "  step; ratio = deviation / the rigorous run's error at that step.\n",
+      w.design.components(), factoriser_name(o.factoriser), std::max(1, o.repeats), o.duration,
+      w.reference_step);
   if (!w.ok) {
     std::printf("  FAILED: %s\n", w.error.c_str());
     return;

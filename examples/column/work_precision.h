@@ -28,6 +28,9 @@ struct WorkPrecisionOptions {
   std::vector<RefitPolicy> policies = default_policies();
   Factoriser factoriser = default_factoriser();
   bool keep_default_states = true;  // the default step's trajectories, for pictures
+  // Each run this many times, keeping the least processor time: on a shared
+  // machine the other processes only ever add to it. 1 is the one run.
+  int repeats = 1;
 
   static std::vector<RefitPolicy> default_policies();
 };
