@@ -41,12 +41,21 @@ std::vector<double> ticks(const Range& r) {
   return t;
 }
 
-// Decade ticks of a logarithmic axis, whose range is in log10 units.
+// Ticks of a logarithmic axis, whose range is in log10 units: the decades,
+// or 1, 2 and 5 times them, or every digit, whichever first gives two.
 std::vector<double> decade_ticks(const Range& r) {
-  std::vector<double> t;
-  for (double k = std::ceil(r.lo); k <= r.hi; k += 1) t.push_back(k);
-  if (t.size() < 2) return ticks(r);
-  return t;
+  for (const std::vector<double>& mantissas :
+       {std::vector<double>{1}, {1, 2, 5}, {1, 2, 3, 4, 5, 6, 7, 8, 9}}) {
+    std::vector<double> t;
+    for (double k = std::floor(r.lo); k <= r.hi; k += 1) {
+      for (double m : mantissas) {
+        const double v = k + std::log10(m);
+        if (v >= r.lo && v <= r.hi) t.push_back(v);
+      }
+    }
+    if (t.size() >= 2) return t;
+  }
+  return ticks(r);
 }
 
 std::string tick_label(double t, bool log) {
