@@ -11,13 +11,11 @@
 namespace column {
 
 std::vector<RefitPolicy> ComparisonOptions::default_policies() {
-  // The host's default; refitting every stage at every step's start; then
-  // coarser and coarser fixed thresholds.
-  return {RefitPolicy::standard(),
-          {true, 0, 0, 0},
-          {false, 0.01, 1e-4, 2},
-          {false, 0.2, 2e-3, 2},
-          {false, 1.0, 1e-2, 2}};
+  // The host's default; the same with a fixed composition threshold;
+  // refitting every stage at every step's start; then coarser and coarser
+  // fixed thresholds.
+  return {RefitPolicy::standard(), RefitPolicy::fixed_per_step(), {true, 0, 0, 0},
+          {false, 0.01, 1e-4, 2},  {false, 0.2, 2e-3, 2},         {false, 1.0, 1e-2, 2}};
 }
 
 namespace {

@@ -11,7 +11,11 @@ bool drifted(const LocalProperties& local, const StageState& s, int stage,
              const RefitPolicy& policy, double dt) {
   if (policy.every_step) return true;
   if (std::abs(s.t - local.fitted_t(stage)) > policy.threshold_t(dt)) return true;
-  const double drift_x = policy.threshold_x(dt);
+  double drift_x = policy.threshold_x(dt);
+  const double sensitivity = local.sensitivity(stage);
+  if (policy.ln_k_error > 0 && sensitivity > 0) {
+    drift_x = policy.ln_k_error * policy.scale(dt) / sensitivity;
+  }
   const std::vector<double>&x = local.fitted_x(stage), &y = local.fitted_y(stage);
   for (std::size_t i = 0; i < x.size(); ++i) {
     if (std::abs(s.x[i] - x[i]) > drift_x || std::abs(s.y[i] - y[i]) > drift_x) {
@@ -41,7 +45,10 @@ void predict(const Layout& a, const Eigen::VectorXd& previous, Eigen::VectorXd& 
 std::string RefitPolicy::label() const {
   if (every_step) return corrections > 0 ? "every step, re-solved" : "every step";
   char text[80];
-  if (per_step) {
+  if (per_step && ln_k_error > 0) {
+    std::snprintf(text, sizeof text, "%g K / learnt, %g ln K per %g h%s", drift_t, ln_k_error,
+                  reference_step, corrections > 0 ? ", re-solved" : "");
+  } else if (per_step) {
     std::snprintf(text, sizeof text, "%g K / %g per %g h%s", drift_t, drift_x, reference_step,
                   corrections > 0 ? ", re-solved" : "");
   } else {
@@ -52,6 +59,12 @@ std::string RefitPolicy::label() const {
 }
 
 RefitPolicy RefitPolicy::standard() {
+  RefitPolicy p = fixed_per_step();
+  p.ln_k_error = 3e-4;
+  return p;
+}
+
+RefitPolicy RefitPolicy::fixed_per_step() {
   RefitPolicy p;
   p.drift_t = 0.5;
   p.drift_x = 5e-3;

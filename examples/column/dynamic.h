@@ -35,6 +35,11 @@ struct RefitPolicy {
   bool per_step = false;
   double reference_step = 0.01;  // h
   double max_scale = 2;
+  // A learnt trust radius instead of drift_x: a stage is refitted when its
+  // composition drift times the sensitivity its last refit measured (the
+  // change of ln K per unit of drift) exceeds this, scaled like the
+  // thresholds; drift_x until a refit has measured it. 0: off.
+  double ln_k_error = 0;
 
   double scale(double dt) const {
     return per_step ? std::min(dt / reference_step, max_scale) : 1.0;
@@ -43,8 +48,11 @@ struct RefitPolicy {
   double threshold_x(double dt) const { return drift_x * scale(dt); }
   std::string label() const;
   // The host's default: keeps the local models' deviation from the rigorous
-  // trajectory within a quarter of the integration error at the step used.
+  // trajectory within a quarter of the integration error at the step used,
+  // with the composition radius of each stage learnt from its refits.
   static RefitPolicy standard();
+  // The same with a fixed composition threshold.
+  static RefitPolicy fixed_per_step();
 };
 
 struct DynamicOptions {

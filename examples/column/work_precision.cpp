@@ -18,6 +18,7 @@ namespace column {
 std::vector<RefitPolicy> WorkPrecisionOptions::default_policies() {
   // The host's default first; then fixed thresholds from fine to coarse.
   return {RefitPolicy::standard(),
+          RefitPolicy::fixed_per_step(),
           {false, 0.01, 1e-4, 2},
           {false, 0.2, 2e-3, 2},
           {false, 1.0, 1e-2, 2}};

@@ -52,6 +52,10 @@ TEST_F(ColumnTest, KluAndSparseLuGiveTheSameSolutions) {
   // Each step is solved to 1e-8 on the scaled residuals.
   EXPECT_LT(d.t, 1e-5);
   EXPECT_LT(d.x, 1e-7);
+  // The default policy learnt a composition radius where it refitted.
+  bool learnt = false;
+  for (int j = 0; j < design.stages(); ++j) learnt = learnt || sets_a.sensitivity(j) > 0;
+  EXPECT_TRUE(learnt);
 }
 
 // The default policy against the yardstick it is defined by: at every step
