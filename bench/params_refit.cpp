@@ -51,17 +51,10 @@ struct RefitSite {
     standin::reset();
     standin::set_report_quiet(true);
     lp::ReleaseParameterSets();
-    const props::Feed feed = props::naphtha_stabiliser_feed();
-    std::vector<std::string> ids;
-    double sum = 0;
-    for (int64_t i = 0; i < n; ++i) {
-      const auto at = static_cast<std::size_t>(i * (int64_t(feed.ids.size()) - 1) / (n - 1));
-      ids.push_back(feed.ids[at]);
-      x.push_back(feed.z[at]);
-      sum += feed.z[at];
-    }
-    for (double& v : x) v /= sum;
-    stream = props::make_stream(ids, props::Method::PengRobinson);
+    const props::Feed feed =
+        props::spread_over(props::naphtha_stabiliser_feed(), static_cast<int>(n));
+    x = feed.z;
+    stream = props::make_stream(feed.ids, props::Method::PengRobinson);
     for (int64_t i = 1; i <= n; ++i) components.push_back(i);
     const auto bubble =
         props::bubble_pressure(props::Method::PengRobinson, t + 273.15, components, x);

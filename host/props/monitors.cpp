@@ -88,16 +88,19 @@ void monitor(const char* name, Phase phase, const double* t, const double* p, co
       throw;
     }
     const auto count = static_cast<std::size_t>(*n);
-    std::vector<const detail::Species*> species;
+    // Kept per thread between calls: a monitor call at a component count
+    // seen before touches no heap.
+    thread_local std::vector<const detail::Species*> species;
+    thread_local detail::PhaseState st;
+    thread_local std::vector<double> xn;
     try {
-      species = detail::resolve({components, count});
+      detail::resolve({components, count}, species);
     } catch (const std::invalid_argument&) {
       code = kUnknownComponent;
       throw;
     }
-    detail::PhaseState st;
     detail::evaluate_phase(method, phase, *t, *p, species, {x, count}, st);
-    const std::vector<double> xn = detail::normalised({x, count});
+    detail::normalised({x, count}, xn);
     const auto basis = detail::basis_of_base_flag(base != nullptr ? *base : 0);
     double h_ig = 0, cp_ig = 0, s_ig = 0, ds_ig = 0;
     for (std::size_t i = 0; i < count; ++i) {

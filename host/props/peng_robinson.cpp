@@ -2,6 +2,7 @@
 // fugacity coefficients and residual properties with analytic T- and
 // P-derivatives.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
@@ -18,24 +19,31 @@ constexpr double kD2 = 1.0 - kSqrt2;
 
 // Real roots of z^3 + c2 z^2 + c1 z + c0, each polished by Newton steps
 // because the trigonometric form loses digits near double roots.
-std::vector<double> cubic_roots(double c2, double c1, double c0) {
+struct CubicRoots {
+  std::array<double, 3> z{};
+  int count = 0;
+  const double* begin() const { return z.data(); }
+  const double* end() const { return z.data() + count; }
+};
+CubicRoots cubic_roots(double c2, double c1, double c0) {
   const double p = c1 - c2 * c2 / 3.0;
   const double q = 2.0 * c2 * c2 * c2 / 27.0 - c2 * c1 / 3.0 + c0;
   const double disc = q * q / 4.0 + p * p * p / 27.0;
-  std::vector<double> roots;
+  CubicRoots roots;
   if (disc > 0) {
     const double sq = std::sqrt(disc);
-    roots.push_back(std::cbrt(-q / 2.0 + sq) + std::cbrt(-q / 2.0 - sq) - c2 / 3.0);
+    roots.z[roots.count++] = std::cbrt(-q / 2.0 + sq) + std::cbrt(-q / 2.0 - sq) - c2 / 3.0;
   } else if (p == 0) {
-    roots.push_back(-c2 / 3.0);
+    roots.z[roots.count++] = -c2 / 3.0;
   } else {
     const double m = 2.0 * std::sqrt(-p / 3.0);
     const double arg = std::clamp(3.0 * q / (p * m), -1.0, 1.0);
     const double theta = std::acos(arg) / 3.0;
     for (int k = 0; k < 3; ++k)
-      roots.push_back(m * std::cos(theta - 2.0 * std::numbers::pi * k / 3.0) - c2 / 3.0);
+      roots.z[roots.count++] = m * std::cos(theta - 2.0 * std::numbers::pi * k / 3.0) - c2 / 3.0;
   }
-  for (double& z : roots) {
+  for (int k = 0; k < roots.count; ++k) {
+    double& z = roots.z[static_cast<std::size_t>(k)];
     for (int it = 0; it < 3; ++it) {
       const double f = ((z + c2) * z + c1) * z + c0;
       const double df = (3.0 * z + 2.0 * c2) * z + c1;
@@ -46,17 +54,35 @@ std::vector<double> cubic_roots(double c2, double c1, double c0) {
   return roots;
 }
 
+// The per-component intermediates, kept per thread between calls so that a
+// call at a component count seen before touches no heap.
+struct Scratch {
+  std::vector<double> x, ra, ra1, ra2, u, u1, u2;
+};
+
 }  // namespace
 
 void peng_robinson(Phase phase, double t, double p, std::span<const Species* const> species,
                    std::span<const double> x_in, PhaseState& out) {
   const std::size_t n = species.size();
-  const std::vector<double> x = normalised(x_in);
+  thread_local Scratch scratch;
+  normalised(x_in, scratch.x);
+  for (std::vector<double>* v :
+       {&scratch.ra, &scratch.ra1, &scratch.ra2, &scratch.u, &scratch.u1, &scratch.u2})
+    v->resize(n);
+  // Plain pointers: the loops below call kij(), and through a vector the
+  // compiler would reload each one's storage at every step.
+  const double* const x = scratch.x.data();
+  double* const ra = scratch.ra.data();
+  double* const ra1 = scratch.ra1.data();
+  double* const ra2 = scratch.ra2.data();
+  double* const u = scratch.u.data();
+  double* const u1 = scratch.u1.data();
+  double* const u2 = scratch.u2.data();
   const double r = kGasConstant;
   const double rt = r * t;
 
   // sqrt(a_i) and its T-derivatives; a_ij = (1 - k_ij) sqrt(a_i) sqrt(a_j).
-  std::vector<double> ra(n), ra1(n), ra2(n), u(n), u1(n), u2(n);
   double b = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const Species& s = *species[i];

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,24 @@ Feed naphtha_stabiliser_feed() {
     feed.light.push_back(false);
   }
   return feed;
+}
+
+Feed spread_over(const Feed& feed, int count) {
+  const auto size = static_cast<int>(feed.ids.size());
+  if (count < 2 || count > size)
+    throw std::invalid_argument("spread_over: 2 to " + std::to_string(size) + " components");
+  Feed out;
+  out.name = feed.name;
+  double sum = 0;
+  for (int i = 0; i < count; ++i) {
+    const auto at = static_cast<std::size_t>(i * (size - 1) / (count - 1));
+    out.ids.push_back(feed.ids[at]);
+    out.z.push_back(feed.z[at]);
+    out.light.push_back(feed.light[at]);
+    sum += feed.z[at];
+  }
+  for (double& z : out.z) z /= sum;
+  return out;
 }
 
 }  // namespace standin::props

@@ -33,6 +33,8 @@ IdealGasBasis basis_of(Method method);
 // Throws std::invalid_argument for an unknown number or identifier.
 std::vector<const Species*> resolve(std::span<const int64_t> components);
 const Species& resolve_one(int64_t component);
+// The same into `out`, reusing its storage.
+void resolve(std::span<const int64_t> components, std::vector<const Species*>& out);
 const Species& species_of(const ComponentData& c);
 double kij(const Species& a, const Species& b);
 
@@ -116,6 +118,8 @@ double l1_distance(std::span<const double> a, std::span<const double> b);
 // Normalised copy of x; throws std::invalid_argument when the sum is not
 // positive and finite.
 std::vector<double> normalised(std::span<const double> x);
+// The same into `out`, reusing its storage.
+void normalised(std::span<const double> x, std::vector<double>& out);
 
 // The naphtha cuts (petroleum.cpp): their SG follows from this Watson factor.
 inline constexpr double kNaphthaWatsonK = 12.0;

@@ -172,13 +172,23 @@ double l1_distance(std::span<const double> a, std::span<const double> b) {
 }
 
 std::vector<double> normalised(std::span<const double> x) {
+  std::vector<double> out;
+  normalised(x, out);
+  return out;
+}
+
+void normalised(std::span<const double> x, std::vector<double>& out) {
   double sum = 0;
   for (const double v : x) sum += v;
   if (!(sum > 0) || !std::isfinite(sum))
     throw std::invalid_argument("composition does not sum to a positive value");
-  std::vector<double> out(x.begin(), x.end());
+  out.assign(x.begin(), x.end());
   for (double& v : out) v /= sum;
-  return out;
+}
+
+void resolve(std::span<const int64_t> components, std::vector<const Species*>& out) {
+  out.clear();
+  for (const int64_t c : components) out.push_back(&resolve_one(c));
 }
 
 namespace {

@@ -83,4 +83,10 @@ struct Feed {
 // naphtha leaves at the bottom. Ordered by volatility.
 Feed naphtha_stabiliser_feed();
 
+// `count` components of a feed spread evenly over it, from its first to its
+// last, mole fractions renormalised (2 <= count <= the feed's size; throws
+// std::invalid_argument otherwise). Smaller systems of the same kind, for
+// tests and benchmarks at 5, 10 and 20 components.
+Feed spread_over(const Feed& feed, int count);
+
 }  // namespace standin::props

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "localprops/host_services.h"
@@ -43,8 +43,31 @@ struct Range {
   int64_t start, end;  // [start, end)
 };
 
-std::vector<Block> g_blocks;            // slots, reused after release
-std::map<int64_t, int64_t> g_by_start;  // live blocks: start -> slot
+std::vector<Block> g_blocks;  // slots, reused after release
+// Live blocks as (start, slot), sorted by start: a vector that keeps its
+// storage, so that the sampler's allocation and release on every call leave
+// the heap alone once it has held as many blocks.
+class StartIndex {
+ public:
+  using Entry = std::pair<int64_t, int64_t>;
+  auto begin() const { return entries_.begin(); }
+  auto end() const { return entries_.end(); }
+  std::size_t size() const { return entries_.size(); }
+  void clear() { entries_.clear(); }
+  void emplace(int64_t start, int64_t slot) { entries_.insert(find(start), Entry{start, slot}); }
+  void erase(int64_t start) {
+    const auto it = find(start);
+    if (it != entries_.end() && it->first == start) entries_.erase(it);
+  }
+
+ private:
+  std::vector<Entry>::iterator find(int64_t start) {
+    return std::lower_bound(entries_.begin(), entries_.end(), start,
+                            [](const Entry& e, int64_t s) { return e.first < s; });
+  }
+  std::vector<Entry> entries_;
+};
+StartIndex g_by_start;
 uint64_t g_next_serial = 1;
 int64_t g_fail_countdown = 0;  // 0: no failure armed
 bool g_move_on_allocation = false;

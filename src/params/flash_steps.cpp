@@ -326,7 +326,11 @@ bool sample_flash_model(const StreamIndices& idx, double t_k, double p_pa,
 bool store_flash_call(const FlashCommit& commit, int64_t icall, LocalParameterSet* set,
                       FlashModel& model, double& w_setno, double& setno, int64_t& status) {
   const auto n = static_cast<int64_t>(model.size());
+  // The stored model of a refit; sized when a set is created, so that no
+  // refit of an existing set needs the heap.
+  static FlashModel stored(0);
   if (icall == 1) {
+    stored.clear(static_cast<std::size_t>(std::max<int64_t>(n, int64_t(stored.size()))));
     const auto shapes = flash_component_shapes(commit.layout, n);
     set = create_parameter_set(commit.tag, shapes, w_setno, setno, status, commit.allocation_text);
     if (set == nullptr) return false;
@@ -334,7 +338,6 @@ bool store_flash_call(const FlashCommit& commit, int64_t icall, LocalParameterSe
     setno = std::abs(w_setno);
     ChangeMeasure measure;
     measure.reset();
-    static FlashModel stored(0);
     load_flash_model(*set, commit.layout, n, stored);
     measure_flash_model(stored, model, commit.measured, commit.present, commit.relaxation, measure);
     if (measure.moved()) setno = -setno;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numeric>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,18 @@ TEST(PetroleumFeed, NaphthaStabiliserFeedHasFiftyKnownComponentsSummingToOne) {
   EXPECT_FALSE(feed.light[7]);
   // Equal liquid volume per cut: lighter cuts carry more moles.
   EXPECT_GT(feed.z[12], feed.z[49]);
+}
+
+TEST(PetroleumFeed, SpreadOverKeepsTheEndsAndRenormalises) {
+  const sp::Feed feed = sp::naphtha_stabiliser_feed();
+  const sp::Feed five = sp::spread_over(feed, 5);
+  ASSERT_EQ(five.ids.size(), 5u);
+  EXPECT_EQ(five.ids.front(), "METHANE");
+  EXPECT_EQ(five.ids.back(), "NBP218");
+  EXPECT_NEAR(std::accumulate(five.z.begin(), five.z.end(), 0.0), 1.0, 1e-12);
+  EXPECT_EQ(sp::spread_over(feed, 50).ids, feed.ids);
+  EXPECT_THROW(sp::spread_over(feed, 1), std::invalid_argument);
+  EXPECT_THROW(sp::spread_over(feed, 51), std::invalid_argument);
 }
 
 TEST(PetroleumFeed, MonitorsRunAtFiftyComponentsAndAgreeWithTheBubblePoint) {
