@@ -3,7 +3,7 @@
 # tools/demo.sh and tools/test.sh; a stage that needs more names them in
 # LP_EXTRA_PACKAGES (`LP_EXTRA_PACKAGES="mingw-w64 wine64" source ...`).
 # shellcheck disable=SC2206 # the extra packages are words
-lp_packages=(cmake ninja-build g++ clang clang-format libgtest-dev libbenchmark-dev libeigen3-dev libhwy-dev
+lp_packages=(cmake ninja-build g++ clang clang-format libgtest-dev libbenchmark-dev libeigen3-dev libsuitesparse-dev libhwy-dev
   binutils gfortran pkgconf ${LP_EXTRA_PACKAGES:-})
 lp_missing=()
 for pkg in "${lp_packages[@]}"; do

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "standin/petroleum.h"
+
 namespace column {
 namespace {
 
@@ -24,6 +26,22 @@ const std::vector<FeedComponent> kTwenty = {
     {"H2S", 0.002, true},       {"METHANE", 0.002, true},
 };
 
+// Trays, feed tray, the normalised feed and the distillate rate that takes
+// every light component overhead.
+void finish(Design& d, int trays) {
+  if (trays < 2) throw std::invalid_argument("the column needs at least 2 trays");
+  d.trays = trays;
+  d.feed_tray = (trays + 1) / 2;
+  double sum = 0;
+  for (double z : d.z) sum += z;
+  double lights = 0;
+  for (std::size_t i = 0; i < d.z.size(); ++i) {
+    d.z[i] /= sum;
+    if (d.light[i]) lights += d.z[i];
+  }
+  d.distillate = lights * d.feed_rate;
+}
+
 }  // namespace
 
 double Design::holdup(int stage) const {
@@ -34,26 +52,32 @@ double Design::holdup(int stage) const {
 
 Design depropaniser(int components, int trays) {
   if (components < 2 || components > static_cast<int>(kTwenty.size())) {
-    throw std::invalid_argument("the column takes 2 to 20 components");
+    throw std::invalid_argument("the column takes 2 to 20 components, or 50");
   }
-  if (trays < 2) throw std::invalid_argument("the column needs at least 2 trays");
   Design d;
-  d.trays = trays;
-  d.feed_tray = (trays + 1) / 2;
-  double sum = 0;
   for (int i = 0; i < components; ++i) {
     d.ids.emplace_back(kTwenty[i].id);
     d.z.push_back(kTwenty[i].z);
     d.light.push_back(kTwenty[i].light);
-    sum += kTwenty[i].z;
   }
-  double lights = 0;
-  for (int i = 0; i < components; ++i) {
-    d.z[i] /= sum;
-    if (d.light[i]) lights += d.z[i];
-  }
-  d.distillate = lights * d.feed_rate;
+  finish(d, trays);
   return d;
+}
+
+Design naphtha_stabiliser(int trays) {
+  const standin::props::Feed feed = standin::props::naphtha_stabiliser_feed();
+  Design d;
+  d.name = "Naphtha stabiliser";
+  d.ids = feed.ids;
+  d.z = feed.z;
+  d.light = feed.light;
+  finish(d, trays);
+  return d;
+}
+
+Design column_design(int components, int trays) {
+  if (components == 50) return naphtha_stabiliser(trays);
+  return depropaniser(components, trays);
 }
 
 std::vector<double> stepped_feed(const Design& design, double shift) {

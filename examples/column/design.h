@@ -9,6 +9,7 @@
 namespace column {
 
 struct Design {
+  std::string name = "Depropaniser";
   std::vector<std::string> ids;  // the stand-in's component identifiers
   std::vector<double> z;         // feed mole fractions, summing to 1
   std::vector<bool> light;       // at or lighter than the light key (propane)
@@ -36,6 +37,15 @@ struct Design {
 // components. The distillate rate is the feed's propane and lighter, so the
 // column must make a sharp propane/isobutane split.
 Design depropaniser(int components = 10, int trays = 20);
+
+// A naphtha stabiliser on the stand-in's 50-component feed (light ends and 38
+// naphtha cuts): C4 and lighter overhead, so the distillate rate is the
+// feed's n-butane and lighter.
+Design naphtha_stabiliser(int trays = 20);
+
+// The host's column for a component count: the depropaniser up to 20, the
+// naphtha stabiliser at 50.
+Design column_design(int components, int trays = 20);
 
 // The feed after the composition step of the dynamic run: more propane, less
 // n-butane, everything else unchanged.

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <Eigen/Core>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,36 @@ namespace column {
 
 struct RefitPolicy {
   bool every_step = false;
-  double drift_t = 0.1;   // K since the last fit
-  double drift_x = 1e-3;  // largest change of a liquid or vapour mole fraction
+  // Drift since the last fit that asks for a refit: K, and the largest change
+  // of a liquid or vapour mole fraction. With `per_step` they are given for
+  // `reference_step` and scale with the step used, up to `max_scale` times:
+  // an implicit-Euler trajectory's error grows in proportion to a small step
+  // (more slowly at large ones, hence the cap), while the local models'
+  // deviation follows the drift they are allowed whatever the step.
+  double drift_t = 0.1;
+  double drift_x = 1e-3;
   int corrections = 2;
+  bool per_step = false;
+  double reference_step = 0.01;  // h
+  double max_scale = 2;
+  // A learnt trust radius instead of drift_x: a stage is refitted when its
+  // composition drift times the sensitivity its last refit measured (the
+  // change of ln K per unit of drift) exceeds this, scaled like the
+  // thresholds; drift_x until a refit has measured it. 0: off.
+  double ln_k_error = 0;
+
+  double scale(double dt) const {
+    return per_step ? std::min(dt / reference_step, max_scale) : 1.0;
+  }
+  double threshold_t(double dt) const { return drift_t * scale(dt); }
+  double threshold_x(double dt) const { return drift_x * scale(dt); }
   std::string label() const;
+  // The host's default: keeps the local models' deviation from the rigorous
+  // trajectory within a quarter of the integration error at the step used,
+  // with the composition radius of each stage learnt from its refits.
+  static RefitPolicy standard();
+  // The same with a fixed composition threshold.
+  static RefitPolicy fixed_per_step();
 };
 
 struct DynamicOptions {
@@ -41,6 +68,7 @@ struct DynamicOptions {
 
 struct DynamicReport : SolveReport {
   int64_t stage_refits = 0;             // = counters.fits
+  double dt = 0;                        // h
   int resolved_steps = 0;               // steps solved again after a model moved
   std::vector<Eigen::VectorXd> states;  // the initial state, then one per step
 };
@@ -50,7 +78,8 @@ struct DynamicReport : SolveReport {
 // library's models, nullptr in rigorous mode.
 DynamicReport run_dynamic(ColumnModel& model, PropertySource& source, LocalProperties* local,
                           NewtonSolver& newton, const Eigen::VectorXd& v0,
-                          const DynamicOptions& options, const RefitPolicy& policy = {});
+                          const DynamicOptions& options,
+                          const RefitPolicy& policy = RefitPolicy::standard());
 
 // Largest differences between two trajectories, over every stage and step.
 Difference trajectory_difference(const Layout& layout, const std::vector<Eigen::VectorXd>& a,

@@ -1,5 +1,6 @@
 #include "local_properties.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -54,6 +55,20 @@ bool LocalProperties::failed(const char* procedure, int stage) {
 
 bool LocalProperties::fit(int stage, const StageState& state, int64_t icall) {
   Site& s = sites_[static_cast<std::size_t>(stage)];
+  // The old model's K at the new state, to learn how far the refit moves it.
+  double drift = 0;
+  bool measure = icall == kRefit && s.setno != 0;
+  if (measure) {
+    k_before_.resize(static_cast<std::size_t>(n_));
+    double t0 = state.t, p0 = state.p;
+    int64_t status0 = 0;
+    GPP0KX(&t0, &p0, &s.setno, &kLiquid1, k_before_.data(), &n_, &status0, nullptr, nullptr, &n_,
+           nullptr, &kValue);
+    measure = status0 != 4;
+    for (std::size_t i = 0; i < s.x.size(); ++i) {
+      drift = std::max({drift, std::abs(state.x[i] - s.x[i]), std::abs(state.y[i] - s.y[i])});
+    }
+  }
   // GPL2PF may complete or repair the compositions it is given; the host's
   // own variables stay as its equations left them.
   s.x.assign(state.x.begin(), state.x.end());
@@ -72,6 +87,15 @@ bool LocalProperties::fit(int stage, const StageState& state, int64_t icall) {
   // SALPAR samples the liquid and the vapour monitor at P and at P + dP.
   counters_.rigorous_calls += 4;
   if (status == 4) return failed("GPL2PF", stage);
+  if (measure && drift > 0) {
+    double moved = 0;
+    for (std::size_t i = 0; i < out.k.size(); ++i) {
+      if (out.k[i] > 0 && k_before_[i] > 0) {
+        moved += state.y[i] * std::abs(std::log(out.k[i] / k_before_[i]));
+      }
+    }
+    s.sensitivity = moved / drift;
+  }
   return true;
 }
 

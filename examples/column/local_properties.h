@@ -36,6 +36,10 @@ class LocalProperties final : public PropertySource {
   double fitted_t(int stage) const { return sites_[stage].t; }
   const std::vector<double>& fitted_x(int stage) const { return sites_[stage].x; }
   const std::vector<double>& fitted_y(int stage) const { return sites_[stage].y; }
+  // How far the latest refit moved the stage's model per unit of composition
+  // drift since the fit before: the vapour-weighted change of ln K over the
+  // largest change of a mole fraction. 0 until a refit measured it.
+  double sensitivity(int stage) const { return sites_[stage].sensitivity; }
 
  private:
   struct Site {
@@ -43,6 +47,7 @@ class LocalProperties final : public PropertySource {
     double setno = 0;
     double t = 0;
     std::vector<double> x, y;
+    double sensitivity = 0;
   };
   bool fit(int stage, const StageState& state, int64_t icall);
   bool failed(const char* procedure, int stage);
@@ -50,7 +55,7 @@ class LocalProperties final : public PropertySource {
   int64_t stream_;
   int64_t n_;
   std::vector<Site> sites_;
-  std::vector<double> deriv_k_, deriv_h_;
+  std::vector<double> deriv_k_, deriv_h_, k_before_;
 };
 
 }  // namespace column

@@ -12,8 +12,11 @@ namespace {
 
 int usage(const char* program) {
   std::fprintf(stderr,
-               "usage: %s [--components 2..20] [--trays N] [--steps K] [--steady-only]\n"
-               "          [--plots PREFIX]   (writes PREFIX_profile.svg, PREFIX_response.svg)\n",
+               "usage: %s [--components 2..50] [--trays N] [--steps K] [--steady-only]\n"
+               "          [--sparse-lu]      (Eigen's SparseLU instead of KLU)\n"
+               "          [--repeat R]       (each dynamic run's CPU time the least of R runs)\n"
+               "          [--plots PREFIX]   (writes PREFIX_profile.svg, PREFIX_response.svg,\n"
+               "                              PREFIX_work_precision_T.svg and _x.svg)\n",
                program);
   return 2;
 }
@@ -36,12 +39,16 @@ int main(int argc, char** argv) {
     const bool has_value = i + 1 < argc;
     if (arg == "--steady-only") {
       options.run_dynamic = false;
+    } else if (arg == "--sparse-lu") {
+      options.factoriser = column::Factoriser::sparse_lu;
     } else if (arg == "--components" && has_value) {
       if (!integer_argument(argv[++i], options.components)) return usage(argv[0]);
     } else if (arg == "--trays" && has_value) {
       if (!integer_argument(argv[++i], options.trays)) return usage(argv[0]);
     } else if (arg == "--steps" && has_value) {
       if (!integer_argument(argv[++i], options.dynamic.steps)) return usage(argv[0]);
+    } else if (arg == "--repeat" && has_value) {
+      if (!integer_argument(argv[++i], options.repeats)) return usage(argv[0]);
     } else if (arg == "--plots" && has_value) {
       plots = argv[++i];
     } else {
@@ -52,6 +59,10 @@ int main(int argc, char** argv) {
   const column::Comparison c = column::run_comparison(options);
   column::print_comparison(c, options);
   if (!c.ok) return 1;
+  if (options.run_dynamic) {
+    std::printf("\n");
+    column::print_headline(c.work_precision);
+  }
   if (!plots.empty()) {
     // The response is drawn for the coarsest threshold: the least faithful.
     if (!column::write_plots(c, options, plots + "_profile.svg", plots + "_response.svg",
@@ -59,7 +70,12 @@ int main(int argc, char** argv) {
       std::printf("  could not write the pictures %s_*.svg\n", plots.c_str());
       return 1;
     }
-    std::printf("\n  pictures: %s_profile.svg, %s_response.svg\n", plots.c_str(), plots.c_str());
+    if (options.run_dynamic && !column::write_work_precision_plots(c.work_precision, plots)) {
+      std::printf("  could not write the pictures %s_work_precision_*.svg\n", plots.c_str());
+      return 1;
+    }
+    std::printf("\n  pictures: %s_profile.svg, %s_response.svg, %s_work_precision_{T,x}.svg\n",
+                plots.c_str(), plots.c_str(), plots.c_str());
   }
   return 0;
 }
