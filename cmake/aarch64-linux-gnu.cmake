@@ -1,0 +1,27 @@
+# Cross-build for 64-bit ARM Linux with Debian's GCC cross-compiler
+# (g++-aarch64-linux-gnu):
+#   cmake --preset arm64   (or -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake)
+# Programs built here run on an x86-64 machine under qemu-user, which CMake
+# uses as the emulator of add_test and of the tests' commands.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR aarch64)
+
+set(lp_arm64_triplet aarch64-linux-gnu)
+set(CMAKE_C_COMPILER ${lp_arm64_triplet}-gcc)
+set(CMAKE_CXX_COMPILER ${lp_arm64_triplet}-g++)
+set(CMAKE_Fortran_COMPILER ${lp_arm64_triplet}-gfortran)
+set(CMAKE_LIBRARY_ARCHITECTURE ${lp_arm64_triplet})
+
+# The cross-compiler's own C library and runtime.
+set(CMAKE_FIND_ROOT_PATH /usr/${lp_arm64_triplet})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# The emulator finds the target's dynamic loader and libraries under the
+# cross-compiler's tree.
+find_program(LP_QEMU_AARCH64 NAMES qemu-aarch64-static qemu-aarch64)
+if(LP_QEMU_AARCH64)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${LP_QEMU_AARCH64} -L /usr/${lp_arm64_triplet})
+endif()
