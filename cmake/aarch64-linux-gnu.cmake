@@ -12,8 +12,14 @@ set(CMAKE_CXX_COMPILER ${lp_arm64_triplet}-g++)
 set(CMAKE_Fortran_COMPILER ${lp_arm64_triplet}-gfortran)
 set(CMAKE_LIBRARY_ARCHITECTURE ${lp_arm64_triplet})
 
-# The cross-compiler's own C library and runtime.
-set(CMAKE_FIND_ROOT_PATH /usr/${lp_arm64_triplet})
+# The cross-compiler's own C library and runtime, and LP_TARGET_ROOT: a tree
+# of the target's further libraries laid out as Debian installs them (the
+# benchmarks need Google Benchmark, and Highway for its comparison; the column
+# host needs Eigen). tools/arm64-check.sh unpacks Debian's arm64 packages
+# there; a sysroot of an arm64 Debian serves as well. Without it the
+# benchmarks and the column host are left out.
+set(LP_TARGET_ROOT "" CACHE PATH "The target's further libraries (a Debian arm64 tree)")
+set(CMAKE_FIND_ROOT_PATH /usr/${lp_arm64_triplet} ${LP_TARGET_ROOT})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
