@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # 64-bit ARM Linux under emulation. Cross-builds with Debian's GCC
-# cross-compiler (preset arm64: the library, the stand-in host, the tests
-# with GoogleTest built from Debian's sources, the example hosts, the column
-# host and the benchmarks), then runs
-# under qemu-user: the whole CTest suite, checks in the tests' reports that
-# the AdvSIMD path was the one chosen and that the fused paths' digests were
-# tested, and compares the C example host's numbers with the x86-64 build's.
+# cross-compiler (preset arm64): the library, the stand-in host, the tests
+# (GoogleTest built from Debian's sources), the C, Fortran and column hosts
+# and the benchmarks. Then, under qemu-user: the whole CTest suite (nothing
+# left out), a check in the tests' reports that the AdvSIMD path was the one
+# chosen and that the bit-identity tests passed on it, and the C example
+# host's numbers compared with the x86-64 build's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-LP_EXTRA_PACKAGES="g++-aarch64-linux-gnu gfortran-aarch64-linux-gnu qemu-user-static googletest" \
-  source tools/ensure-deps.sh
+LP_EXTRA_PACKAGES="g++-aarch64-linux-gnu gfortran-aarch64-linux-gnu qemu-user-static googletest \
+  python3" source tools/ensure-deps.sh
 
 # The target's Google Benchmark and Highway (for the benchmarks) and Eigen (for
 # the column host), from Debian's packages for arm64 unpacked into a tree of
