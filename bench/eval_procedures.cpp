@@ -211,6 +211,14 @@ void BM_KValueKernel(benchmark::State& state) {
   per_component(state);
 }
 
+// The paths this machine runs, as benchmark arguments.
+std::vector<int64_t> machine_paths() {
+  std::vector<int64_t> paths;
+  for (lp::simd::Path path : lp::simd::kPaths)
+    if (lp::simd::path_available(path)) paths.push_back(static_cast<int64_t>(path));
+  return paths;
+}
+
 }  // namespace
 
 BENCHMARK(BM_ExpFloor)->Arg(1)->Arg(10)->Arg(100);
@@ -222,8 +230,8 @@ BENCHMARK(BM_GPPLEX)->Arg(10)->Arg(100);
 BENCHMARK(BM_GPPVEX)->Arg(10)->Arg(100);
 BENCHMARK(BM_GPPLSX)->Arg(10)->Arg(100);
 BENCHMARK(BM_GPPVSX)->Arg(10)->Arg(100);
-BENCHMARK(BM_ExpArray)->ArgsProduct({{100}, {0, 1, 2}});
+BENCHMARK(BM_ExpArray)->ArgsProduct({{100}, machine_paths()});
 BENCHMARK(BM_LogFloor)->Arg(100);
-BENCHMARK(BM_LogArray)->ArgsProduct({{100}, {0, 1, 2}});
-BENCHMARK(BM_KValueLoop)->ArgsProduct({{5, 100}, {0, 1, 2}});
-BENCHMARK(BM_KValueKernel)->ArgsProduct({{10, 100}, {0, 1, 2}});
+BENCHMARK(BM_LogArray)->ArgsProduct({{100}, machine_paths()});
+BENCHMARK(BM_KValueLoop)->ArgsProduct({{5, 100}, machine_paths()});
+BENCHMARK(BM_KValueKernel)->ArgsProduct({{10, 100}, machine_paths()});

@@ -15,6 +15,10 @@
 #include "eval/simd.h"
 #include "eval/simd_kernel.h"
 
+// Not Highway's scalable targets (SVE on AArch64, RVV on RISC-V): their
+// vectors are sizeless types, which the kernels keep in structures and
+// arrays. On AArch64 Highway then runs NEON, as the library does.
+#define HWY_DISABLED_TARGETS (HWY_SVE | HWY_SVE2 | HWY_SVE_256 | HWY_SVE2_128 | HWY_RVV)
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "highway_kernels.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
@@ -26,13 +30,9 @@ namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
 // The kernel's operations in Highway's terms. Lanes must be a compile-time
-// constant for the kernel: a fixed 128-bit tag on scalable targets.
+// constant for the kernel (hence no scalable targets, above).
 struct HwyOps {
-#if HWY_HAVE_SCALABLE
-  using DF = hn::FixedTag<double, 2>;
-#else
   using DF = hn::CappedTag<double, 8>;
-#endif
   using DU = hn::RebindToUnsigned<DF>;
   using DI = hn::RebindToSigned<DF>;
   static constexpr std::size_t W = hn::MaxLanes(DF());
@@ -179,14 +179,26 @@ bool same_bits(const std::vector<double>& u, const std::vector<double>& v) {
 }
 
 // range(1): 0 the library's path, 1 Highway's dispatch; range(2): 0 the best
-// the machine has for both, 1 both held to AVX2 (the bits are always compared
-// with the library's best fused path).
+// the machine has for both, 1 both held to the architecture's narrower
+// vectors: AVX2 on x86-64, and on AArch64 NEON (Highway would otherwise take
+// SVE where the machine has it). The bits are always compared with the
+// library's best fused path.
+#if HWY_ARCH_X86
+constexpr lp::simd::Path kNarrowPath = lp::simd::Path::avx2;
+constexpr int64_t kNarrowHwy = HWY_AVX2;
+#elif HWY_ARCH_ARM_A64
+constexpr lp::simd::Path kNarrowPath = lp::simd::Path::neon;
+constexpr int64_t kNarrowHwy = HWY_NEON;
+#else
+constexpr lp::simd::Path kNarrowPath = lp::simd::Path::portable;
+constexpr int64_t kNarrowHwy = 0;
+#endif
 class Targets {
  public:
   explicit Targets(benchmark::State& state) : before_(lp::simd::active_path()) {
     if (state.range(2) == 1) {
-      lp::simd::select_path(lp::simd::Path::avx2);
-      hwy::SetSupportedTargetsForTest(HWY_AVX2 | HWY_SCALAR | HWY_EMU128);
+      lp::simd::select_path(kNarrowPath);
+      hwy::SetSupportedTargetsForTest(kNarrowHwy | HWY_SCALAR | HWY_EMU128);
     }
   }
   ~Targets() {

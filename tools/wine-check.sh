@@ -39,30 +39,6 @@ ctest --preset mingw -j 2 --output-on-failure
 # libraries' exp and log may differ in the last bit, and the fitted pressure
 # slope of ln K is a secant over 0.1 % of P, which magnifies such a difference
 # about ten-thousandfold (to some 1e-12 relative): hence 1e-10.
-linux_host=build/release/examples/c_host_example
-[ -x "$linux_host" ] || {
-  cmake --preset release >/dev/null
-  cmake --build --preset release --target c_host_example
-}
-"$linux_host" >build/mingw/c_host.linux.txt
 "$wine" build/mingw/bin/c_host_example.exe </dev/null | tr -d '\r' >build/mingw/c_host.wine.txt
-awk -v tolerance=1e-10 '
-  function abs(v) { return v < 0 ? -v : v }
-  NR == FNR { label[FNR] = $1; value[FNR] = $2; lines = FNR; next }
-  {
-    if ($1 != label[FNR]) { printf "line %d: %s under Wine, %s on Linux\n", FNR, $1, label[FNR]; bad++; next }
-    if ($2 == value[FNR]) next
-    scale = abs(value[FNR]) > abs($2) ? abs(value[FNR]) : abs($2)
-    if (abs($2 - value[FNR]) > worst * scale) worst = abs($2 - value[FNR]) / scale
-    if (abs($2 - value[FNR]) > tolerance * scale) {
-      printf "%s: %s under Wine, %s on Linux\n", $1, $2, value[FNR]; bad++
-    } else {
-      rounded++
-    }
-  }
-  END {
-    if (FNR != lines) { printf "%d lines under Wine, %d on Linux\n", FNR, lines; bad++ }
-    printf "wine-check: typical road, %d numbers, %d differ in the last digits (at most %.2g relative), %d beyond %g\n", lines, rounded, worst, bad, tolerance
-    exit bad > 0
-  }' build/mingw/c_host.linux.txt build/mingw/c_host.wine.txt
+bash tools/compare-numbers.sh wine-check 1e-10 "under Wine" build/mingw/c_host.wine.txt
 echo "wine-check: passed"

@@ -1,9 +1,10 @@
 // The library's exponential and logarithm, and the K-value and mixture
 // entropy loops built on them, in one algorithm with paths for AVX2 and
-// AVX-512 and a portable path, chosen when the library loads. The AVX2 and
-// AVX-512 paths perform the same IEEE operations in the same order, fused
-// multiply-adds included, and so does the scalar reference (lp::simd::exp,
-// lp::simd::log): a value does not depend on which of them computed it. The
+// AVX-512 (x86-64), AdvSIMD (AArch64) and a portable path for every machine,
+// chosen when the library loads. The AVX2, AVX-512 and AdvSIMD paths perform
+// the same IEEE operations in the same order, fused multiply-adds included,
+// and so does the scalar reference (lp::simd::exp, lp::simd::log): a value
+// does not depend on which of them computed it, nor on the machine. The
 // portable path is for machines without fused multiply-add: the same
 // operations with each fused one as a product and a sum, within 2 ulp.
 #pragma once
@@ -13,7 +14,10 @@
 
 namespace lp::simd {
 
-enum class Path { portable, avx2, avx512 };
+enum class Path { portable, avx2, avx512, neon };
+// Every path of every architecture, for tests and benchmarks to walk; those
+// of another architecture are never available.
+inline constexpr Path kPaths[] = {Path::portable, Path::avx2, Path::avx512, Path::neon};
 
 bool path_available(Path path);
 Path active_path();

@@ -1,6 +1,9 @@
 // The AVX2 path: four lanes. Built for the AVX2 and FMA targets (contraction
 // stays off: fused operations are only the kernel's explicit ones), and run
 // only where the machine reports both.
+// x86-64 only: elsewhere this file builds nothing.
+#if defined(__x86_64__)
+
 #include <immintrin.h>
 
 #include "eval/simd_kernel.h"
@@ -90,4 +93,6 @@ LP_SIMD_DEFINE_PATH_LOOPS(avx2, Avx2)
 #pragma clang attribute pop
 #elif defined(__GNUC__)
 #pragma GCC pop_options
+#endif
+
 #endif

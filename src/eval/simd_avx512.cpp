@@ -1,6 +1,9 @@
 // The AVX-512 path: eight lanes. Built for the AVX-512F target (contraction is
 // switched off below: fused operations are only the kernel's explicit ones),
 // run only where the machine reports AVX-512F.
+// x86-64 only: elsewhere this file builds nothing.
+#if defined(__x86_64__)
+
 #include <immintrin.h>
 
 #include "eval/simd_kernel.h"
@@ -96,4 +99,6 @@ LP_SIMD_DEFINE_PATH_LOOPS(avx512, Avx512)
 #pragma clang attribute pop
 #elif defined(__GNUC__)
 #pragma GCC pop_options
+#endif
+
 #endif

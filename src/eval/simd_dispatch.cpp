@@ -1,7 +1,13 @@
 // Chooses the widest path the machine can run, once, when the library loads.
 #include "eval/simd.h"
 
+#include <iterator>
+
 #include "eval/simd_kernel.h"
+#if defined(__aarch64__) && defined(__linux__)
+#include <asm/hwcap.h>
+#include <sys/auxv.h>
+#endif
 
 namespace lp::simd {
 
@@ -15,28 +21,63 @@ using detail::Kernels;
     Path::path, detail::exp_loop_##path, detail::k_loop_##path, detail::k_small_##path, \
         detail::log_loop_##path, detail::mixture_loop_##path                            \
   }
-constexpr Kernels kPortable = LP_SIMD_KERNELS(portable);
-constexpr Kernels kAvx2 = LP_SIMD_KERNELS(avx2);
-constexpr Kernels kAvx512 = LP_SIMD_KERNELS(avx512);
+
+bool always() { return true; }
+#if defined(__x86_64__)
+bool has_avx2_fma() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}
+bool has_avx512f() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f");
+}
+#endif
+#if defined(__aarch64__) && defined(__ARM_NEON)
+// AdvSIMD includes the fused multiply-add on AArch64. Compilers assume it
+// (the rest of the library may use it too), but Linux says so explicitly.
+bool has_asimd() {
+#if defined(__linux__)
+  return (getauxval(AT_HWCAP) & HWCAP_ASIMD) != 0;
+#else
+  return true;
+#endif
+}
+#endif
+
+// The paths built for this architecture, narrowest first, each with the test
+// of whether the machine runs it: the widest it runs is the one chosen.
+struct BuiltPath {
+  Kernels kernels;
+  bool (*runs)();
+};
+constexpr BuiltPath kBuilt[] = {
+    {LP_SIMD_KERNELS(portable), always},
+#if defined(__x86_64__)
+    {LP_SIMD_KERNELS(avx2), has_avx2_fma},
+    {LP_SIMD_KERNELS(avx512), has_avx512f},
+#endif
+#if defined(__aarch64__) && defined(__ARM_NEON)
+    {LP_SIMD_KERNELS(neon), has_asimd},
+#endif
+};
 #undef LP_SIMD_KERNELS
 
+const BuiltPath* built(Path path) {
+  for (const BuiltPath& b : kBuilt)
+    if (b.kernels.path == path) return &b;
+  return nullptr;
+}
+
 bool machine_has(Path path) {
-  __builtin_cpu_init();
-  switch (path) {
-    case Path::portable:
-      return true;
-    case Path::avx2:
-      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    case Path::avx512:
-      return __builtin_cpu_supports("avx512f");
-  }
-  return false;
+  const BuiltPath* b = built(path);
+  return b != nullptr && b->runs();
 }
 
 Kernels best_kernels() {
-  if (machine_has(Path::avx512)) return kAvx512;
-  if (machine_has(Path::avx2)) return kAvx2;
-  return kPortable;
+  for (std::size_t i = std::size(kBuilt); i-- > 1;)
+    if (kBuilt[i].runs()) return kBuilt[i].kernels;
+  return kBuilt[0].kernels;
 }
 
 // Until the first call, the kernels of a resolver that picks the best path,
@@ -82,17 +123,7 @@ Path active_path() { return active().path; }
 
 bool select_path(Path path) {
   if (!machine_has(path)) return false;
-  switch (path) {
-    case Path::portable:
-      active() = kPortable;
-      break;
-    case Path::avx2:
-      active() = kAvx2;
-      break;
-    case Path::avx512:
-      active() = kAvx512;
-      break;
-  }
+  active() = built(path)->kernels;
   return true;
 }
 
@@ -104,6 +135,8 @@ const char* path_name(Path path) {
       return "avx2";
     case Path::avx512:
       return "avx512";
+    case Path::neon:
+      return "neon";
   }
   return "?";
 }

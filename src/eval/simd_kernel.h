@@ -72,8 +72,9 @@ inline constexpr std::size_t kSumLanes = 8;
 
 namespace lp::simd::detail {
 
-// The loops of each path; the vector ones exist only where the compiler can
-// build them, and run only where the machine has the instructions.
+// The loops of each path; the vector ones exist only on their architecture
+// (AVX2 and AVX-512 on x86-64, AdvSIMD on AArch64), and run only where the
+// machine has the instructions.
 #define LP_SIMD_PATH_LOOPS(path)                                                                \
   void exp_loop_##path(const double* x, double* y, std::size_t n);                              \
   void log_loop_##path(const double* x, double* y, std::size_t n);                              \
@@ -85,6 +86,7 @@ namespace lp::simd::detail {
 LP_SIMD_PATH_LOOPS(portable)
 LP_SIMD_PATH_LOOPS(avx2)
 LP_SIMD_PATH_LOOPS(avx512)
+LP_SIMD_PATH_LOOPS(neon)
 #undef LP_SIMD_PATH_LOOPS
 
 // Defines a path's loops over its operations `Ops`, after simd_kernel.inl.

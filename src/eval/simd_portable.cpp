@@ -9,7 +9,7 @@
 #include <cmath>
 #include <limits>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__)
 #include <emmintrin.h>
 #endif
 
@@ -135,7 +135,7 @@ struct ScalarOps {
 };
 using Scalar = ScalarOps<true>;
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__)
 // x86-64's baseline: two lanes, the same unfused operations as ScalarOps<false>
 // in the same order, twice the work per instruction.
 struct Sse2 {

@@ -31,7 +31,7 @@ int64_t ulp_distance(double a, double b) {
 
 std::vector<Path> available_paths() {
   std::vector<Path> paths;
-  for (Path p : {Path::portable, Path::avx2, Path::avx512})
+  for (Path p : lp::simd::kPaths)
     if (lp::simd::path_available(p)) paths.push_back(p);
   return paths;
 }
@@ -487,6 +487,122 @@ TEST_F(Simd, KValueSmallEntryGivesTheLoopsBits) {
         }
       }
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The library chose, when it first ran a kernel, the widest path the machine
+// runs: AdvSIMD on every AArch64 machine, AVX-512 or else AVX2 on an x86-64
+// machine that has it, the portable path elsewhere. The choice goes into the
+// test's report (chosen_path), where CI looks for it; another architecture's
+// paths are never offered.
+TEST_F(Simd, TheWidestPathTheMachineRunsIsChosen) {
+  Path widest = Path::portable;
+#if defined(__aarch64__)
+  widest = Path::neon;
+  EXPECT_FALSE(lp::simd::path_available(Path::avx2) || lp::simd::path_available(Path::avx512));
+#elif defined(__x86_64__)
+  if (lp::simd::path_available(Path::avx512)) {
+    widest = Path::avx512;
+  } else if (lp::simd::path_available(Path::avx2)) {
+    widest = Path::avx2;
+  }
+  EXPECT_FALSE(lp::simd::path_available(Path::neon));
+#endif
+  EXPECT_STREQ(lp::simd::path_name(initial_), lp::simd::path_name(widest));
+  EXPECT_TRUE(lp::simd::path_available(initial_));
+  RecordProperty("chosen_path", lp::simd::path_name(initial_));
+}
+
+// FNV-1a over the bits of the values.
+uint64_t digest(std::span<const double> values, uint64_t h = 0xcbf29ce484222325) {
+  for (double v : values) {
+    const auto bits = std::bit_cast<uint64_t>(v);
+    for (int byte = 0; byte < 8; ++byte) {
+      h ^= (bits >> (8 * byte)) & 0xff;
+      h *= 0x100000001b3;
+    }
+  }
+  return h;
+}
+
+// Inputs made from integers only, so that they are the same on every machine:
+// exponents over the whole range and its edges, positive doubles of every
+// binade (subnormals included) and just around 1, and K-value and mixture
+// coefficients.
+struct MachineInputs {
+  std::vector<double> exponents, positives, a, b, c, x, a1, a2, a3;
+  MachineInputs() {
+    std::mt19937_64 rng(29);
+    // k/2^20 for integers k: exact, and within [-750, 712).
+    for (int i = 0; i < 60000; ++i)
+      exponents.push_back(
+          static_cast<double>(static_cast<int64_t>(rng() % 1533018112) - 786432000) * 0x1p-20);
+    for (int i = 0; i < 60000; ++i) {
+      const uint64_t bits = rng() >> 1;
+      if ((bits >> 52) != 0x7ff) positives.push_back(std::bit_cast<double>(bits));
+    }
+    for (int i = 0; i < 20000; ++i)
+      positives.push_back(
+          std::bit_cast<double>(0x3fef000000000000 + (rng() % (uint64_t{1} << 49))));
+    for (int i = 0; i < 41; ++i) {
+      const auto fraction = [&] { return static_cast<double>(rng() >> 11) * 0x1p-53; };
+      a.push_back(-2.0 + 16.0 * fraction());
+      b.push_back(-5000.0 + 5500.0 * fraction());
+      c.push_back(-0.01 + 0.02 * fraction());
+      x.push_back(fraction());
+      a1.push_back(-100.0 + 200.0 * fraction());
+      a2.push_back(-10.0 + 20.0 * fraction());
+      a3.push_back(-2.0 + 4.0 * fraction());
+    }
+    b[9] = -1e6;  // an exponent below the normal range in one lane
+    x[3] = 0.0;
+    x[4] = 1e-30;
+  }
+};
+
+// Everything the kernels compute from MachineInputs on one path.
+uint64_t kernel_digest(const MachineInputs& in) {
+  std::vector<double> y(in.exponents.size());
+  lp::simd::exp_array(in.exponents, y);
+  uint64_t h = digest(y);
+  y.resize(in.positives.size());
+  lp::simd::log_array(in.positives, y);
+  h = digest(y, h);
+  for (std::size_t n : {std::size_t{3}, std::size_t{16}, in.a.size()}) {
+    std::vector<double> k(n), dt(n), dp(n);
+    lp::k_values_with_derivatives({in.a.data(), n}, {in.b.data(), n}, {in.c.data(), n}, 301.7, 4.2,
+                                  k, dt, dp);
+    h = digest(dp, digest(dt, digest(k, h)));
+  }
+  std::vector<double> u(in.x.size());
+  const lp::simd::MixtureSums m = lp::simd::mixture_entropy(
+      {in.x.data(), in.a1.data(), in.a2.data(), in.a3.data(), 5.857933154483459, 0.9162907318741551,
+       1e-15, 8.31433, 1e-20, -46.05170186, u.data(), in.x.size()});
+  const double sums[] = {m.sum, m.value, m.t_slope, m.p_slope};
+  return digest(sums, digest(u, h));
+}
+
+// The bits every fused path gives on every machine, recorded on x86-64 (AVX2,
+// AVX-512 and the scalar reference): an AArch64 build must match them too.
+// They change only when the kernels' arithmetic is changed on purpose.
+constexpr uint64_t kKernelDigest = 0x6de489d95248a899;
+constexpr uint64_t kScalarDigest = 0x21e8465fab79a8e2;
+
+TEST_F(Simd, FusedPathsGiveTheSameBitsOnEveryMachine) {
+  const MachineInputs in;
+  std::vector<double> y(in.exponents.size());
+  for (std::size_t i = 0; i < y.size(); ++i) y[i] = lp::simd::exp(in.exponents[i]);
+  uint64_t h = digest(y);
+  y.resize(in.positives.size());
+  for (std::size_t i = 0; i < y.size(); ++i) y[i] = lp::simd::log(in.positives[i]);
+  EXPECT_EQ(digest(y, h), kScalarDigest) << "scalar reference";
+  for (Path path : fused_paths()) {
+    ASSERT_TRUE(lp::simd::select_path(path));
+    EXPECT_EQ(kernel_digest(in), kKernelDigest) << lp::simd::path_name(path);
   }
 }
 

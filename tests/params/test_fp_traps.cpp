@@ -23,7 +23,11 @@ sigjmp_buf trap_return;
 
 void on_trap(int) { siglongjmp(trap_return, 1); }
 
-// Runs `call` with the three exceptions trapping; true when it trapped.
+constexpr int kTrapped = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+
+// Runs `call` with the three exceptions trapping; true when it trapped. A
+// machine that cannot trap (most AArch64 cores, and qemu-user) still raises
+// the exceptions' flags: there, true when the call raised one of them.
 bool traps(const std::function<void()>& call) {
   struct sigaction action {};
   struct sigaction previous {};
@@ -33,8 +37,9 @@ bool traps(const std::function<void()>& call) {
   bool trapped = false;
   std::feclearexcept(FE_ALL_EXCEPT);
   if (sigsetjmp(trap_return, 1) == 0) {
-    feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+    const bool trapping = feenableexcept(kTrapped) != -1;
     call();
+    if (!trapping) trapped = std::fetestexcept(kTrapped) != 0;
   } else {
     trapped = true;
   }
