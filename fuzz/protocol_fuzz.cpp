@@ -145,6 +145,7 @@ bool set_fuzzed(Kind kind, Slot& slot, FuzzedDataProvider& in, const Session& s)
                                                  : in.ConsumeIntegral<int64_t>();
       return true;
     case Kind::extent:
+    case Kind::key_count:
       *storage<int64_t>(slot) =
           in.ConsumeIntegralInRange<int64_t>(-2, lptest::hostile::kComponents);
       return true;
@@ -194,7 +195,8 @@ bool set_fuzzed(Kind kind, Slot& slot, FuzzedDataProvider& in, const Session& s)
     case Kind::direction:
       *storage<int32_t>(slot) = in.ConsumeIntegralInRange<int32_t>(-1, 3);
       return true;
-    case Kind::name: {
+    case Kind::name:
+    case Kind::required_text: {
       char* text = storage<char>(slot);
       for (int i = 0; i < 16; ++i) text[i] = static_cast<char>(in.ConsumeIntegral<uint8_t>());
       return true;
