@@ -14,7 +14,8 @@ namespace demo {
 
 int run_column() {
   std::printf(
-      "\n== The column: an equation-oriented host, local models against the rigorous system ==\n");
+      "\n== Stage 6: the column, an equation-oriented host: local models against the rigorous "
+      "system ==\n");
   standin::reset();
   GPIOUT = 0;
   column::set_messages_quiet(false);
@@ -22,14 +23,17 @@ int run_column() {
   options.components = 10;
   options.trays = 20;
   options.dynamic.steps = 60;
+  options.print_profiles = false;  // the full run prints them
   // Refitting every stage at every step; the threshold that keeps the
   // trajectories within 0.01 K and 1e-5 of the rigorous ones; a coarse one.
   options.policies = {{true, 0, 0, 0}, {false, 0.01, 1e-4, 2}, {false, 1.0, 1e-2, 2}};
   const column::Comparison c = column::run_comparison(options);
   column::print_comparison(c, options);
+  // The program's path as this build made it, so the line works from any folder.
   std::printf(
-      "\n  The full run (200 steps, more thresholds, pictures): "
-      "build/release/examples/column/column_host --plots column\n");
+      "\n  The full run (200 steps, more thresholds, pictures column_*.svg here):\n    %s --plots "
+      "column\n",
+      LP_COLUMN_HOST);
   return c.ok ? 0 : 1;
 }
 

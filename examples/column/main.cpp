@@ -10,12 +10,42 @@
 
 namespace {
 
-int usage(const char* program) {
-  std::fprintf(stderr,
+void print_usage(std::FILE* out, const char* program) {
+  std::fprintf(out,
                "usage: %s [--components 2..20] [--trays N] [--steps K] [--steady-only]\n"
-               "          [--plots PREFIX]   (writes PREFIX_profile.svg, PREFIX_response.svg)\n",
+               "          [--no-profiles] [--plots PREFIX] [--help]\n",
                program);
+}
+
+int usage(const char* program) {
+  print_usage(stderr, program);
   return 2;
+}
+
+int help(const char* program) {
+  print_usage(stdout, program);
+  std::printf(
+      "\nSolves a depropaniser's MESH equations by Newton, steady and after a feed step,\n"
+      "with the library's local property models and with the rigorous system, and\n"
+      "compares the two.\n\n"
+      "  --components N   feed components, 2 to 20 (default 10)\n"
+      "  --trays N        equilibrium trays between condenser and reboiler (default 20)\n"
+      "  --steps K        implicit-Euler steps of 0.01 h after the feed step (default 200)\n"
+      "  --steady-only    no dynamic run\n"
+      "  --no-profiles    no stage-by-stage table\n"
+      "  --plots PREFIX   pictures PREFIX_profile.svg (temperature and composition\n"
+      "                   profiles) and PREFIX_response.svg (a feed step's response and\n"
+      "                   its deviation from the rigorous one), in the current folder\n"
+      "                   unless PREFIX names another\n\n"
+      "The products: purity is propane and lighter in the distillate, isobutane and\n"
+      "heavier in the bottoms; a recovery is the share of the feed's key component\n"
+      "that leaves in its product; duties in MW.\n\n");
+  column::print_table_help();
+  std::printf(
+      "\nThe trajectory table: the largest differences of the local run's temperatures\n"
+      "(K) and mole fractions from the rigorous run's, over every stage and step, and\n"
+      "the steps solved again because a model moved.\n");
+  return 0;
 }
 
 bool integer_argument(const char* text, int& value) {
@@ -34,8 +64,12 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool has_value = i + 1 < argc;
-    if (arg == "--steady-only") {
+    if (arg == "--help" || arg == "-h") {
+      return help(argv[0]);
+    } else if (arg == "--steady-only") {
       options.run_dynamic = false;
+    } else if (arg == "--no-profiles") {
+      options.print_profiles = false;
     } else if (arg == "--components" && has_value) {
       if (!integer_argument(argv[++i], options.components)) return usage(argv[0]);
     } else if (arg == "--trays" && has_value) {
