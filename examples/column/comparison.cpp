@@ -11,10 +11,13 @@
 namespace column {
 
 std::vector<RefitPolicy> ComparisonOptions::default_policies() {
-  // Refitting every step, first only where a step starts, then also after
-  // each step until no model moves; then coarser and coarser thresholds.
-  return {{true, 0, 0, 0},        {true, 0, 0, 2},       {false, 0.01, 1e-4, 2},
-          {false, 0.05, 5e-4, 2}, {false, 0.2, 2e-3, 2}, {false, 1.0, 1e-2, 2}};
+  // The host's default; refitting every stage at every step's start; then
+  // coarser and coarser fixed thresholds.
+  return {RefitPolicy::standard(),
+          {true, 0, 0, 0},
+          {false, 0.01, 1e-4, 2},
+          {false, 0.2, 2e-3, 2},
+          {false, 1.0, 1e-2, 2}};
 }
 
 namespace {
@@ -37,7 +40,9 @@ bool run(Comparison& c, const ComparisonOptions& o) {
   model.set_feed(d.z,
                  rigorous_liquid_enthalpy(f.components, d.feed_t, d.pressure(d.feed_tray), d.z));
   // Every run starts without a kept Jacobian, so that none inherits another's.
-  NewtonSolver newton;
+  NewtonOptions newton_options;
+  newton_options.factoriser = o.factoriser;
+  NewtonSolver newton(newton_options);
 
   RigorousProperties rigorous(f.components);
   c.v_rigorous = initial_guess(model);
@@ -54,34 +59,27 @@ bool run(Comparison& c, const ComparisonOptions& o) {
   c.steady = difference(c.layout, c.v_rigorous, c.v_local);
   c.results_rigorous = column_results(model, rigorous, c.v_rigorous);
   c.results_local = column_results(model, *local, c.v_local);
+  local.reset();
   if (!o.run_dynamic) return true;
 
-  const std::vector<double> z = stepped_feed(d, o.feed_shift);
-  const double h_feed =
-      rigorous_liquid_enthalpy(f.components, d.feed_t, d.pressure(d.feed_tray), z);
-  model.set_feed(z, h_feed);
-  newton.forget_jacobian();
-  c.dynamic_rigorous = run_dynamic(model, rigorous, nullptr, newton, c.v_rigorous, o.dynamic);
-  if (!c.dynamic_rigorous.ok) return fail(c, "dynamic, rigorous mode", c.dynamic_rigorous.error);
-
-  for (const RefitPolicy& policy : o.policies) {
-    // Every policy starts from sets fitted at the steady state, as a fresh
-    // run of the host would.
-    model.set_feed(d.z,
-                   rigorous_liquid_enthalpy(f.components, d.feed_t, d.pressure(d.feed_tray), d.z));
-    local.reset();
-    local.emplace(f.stream, d.stages(), d.components());
-    Eigen::VectorXd v = c.v_local;
-    const SolveReport again = solve_local(model, *local, newton, v, true);
-    if (!again.ok) return fail(c, "steady, local mode", again.error);
-    model.set_feed(z, h_feed);
-    newton.forget_jacobian();
-    c.dynamic_local.push_back(run_dynamic(model, *local, &*local, newton, v, o.dynamic, policy));
-    if (!c.dynamic_local.back().ok) {
-      return fail(c, "dynamic, local mode (" + policy.label() + ")", c.dynamic_local.back().error);
-    }
-    c.dynamic_difference.push_back(
-        trajectory_difference(c.layout, c.dynamic_local.back().states, c.dynamic_rigorous.states));
+  WorkPrecisionOptions w;
+  w.components = o.components;
+  w.trays = o.trays;
+  w.feed_shift = o.feed_shift;
+  w.default_step = o.dynamic.dt;
+  w.duration = o.dynamic.dt * o.dynamic.steps;
+  w.steps.clear();
+  for (double factor : o.step_factors) w.steps.push_back(factor * o.dynamic.dt);
+  w.policies = o.policies;
+  w.factoriser = o.factoriser;
+  c.work_precision = run_work_precision(w);
+  if (!c.work_precision.ok) return fail(c, "dynamic", c.work_precision.error);
+  const WorkPrecision& wp = c.work_precision;
+  c.dynamic_rigorous = wp.find(-1, o.dynamic.dt)->report;
+  for (std::size_t p = 0; p < o.policies.size(); ++p) {
+    const WorkPrecisionRun& r = *wp.find(static_cast<int>(p), o.dynamic.dt);
+    c.dynamic_local.push_back(r.report);
+    c.dynamic_difference.push_back(r.deviation);
   }
   return true;
 }
@@ -189,10 +187,10 @@ void print_comparison(const Comparison& c, const ComparisonOptions& o) {
   std::printf(
       "  Depropaniser: %d components (Peng-Robinson), total condenser, %d trays, reboiler;\n"
       "  feed %.0f kmol/h liquid at %.0f C on tray %d, %.1f bar at the top, reflux ratio %.1f,\n"
-      "  distillate %.2f kmol/h; %d unknowns. Speed-ups are ratios of processor time;\n"
-      "  column_host --help explains every column.\n",
+      "  distillate %.2f kmol/h; %d unknowns, sparse LU by %s. Speed-ups are ratios of\n"
+      "  processor time; column_host --help explains every column.\n",
       d.components(), d.trays, d.feed_rate, d.feed_t, d.feed_tray, d.p_top, d.reflux_ratio,
-      d.distillate, c.layout.size());
+      d.distillate, c.layout.size(), factoriser_name(o.factoriser));
   if (!c.error.empty()) {
     std::printf("  FAILED: %s\n", c.error.c_str());
     return;
@@ -219,15 +217,19 @@ void print_comparison(const Comparison& c, const ComparisonOptions& o) {
     print_row("dynamic, local, " + o.policies[k].label(), c.dynamic_local[k],
               speed_up(c.dynamic_rigorous, c.dynamic_local[k]));
   }
-  std::printf("\n  Local trajectory against the rigorous one, over every stage and step:\n");
-  std::printf("  %-42s %12s %12s %10s %9s\n", "refit threshold", "max |dT| K", "max |dx|",
-              "re-solved", "speed-up");
+  std::printf(
+      "\n  Local trajectory against the rigorous one, over every stage and step, and as a share\n"
+      "  of the integration error at this step (the rigorous run against the reference):\n");
+  std::printf("  %-42s %12s %12s %8s %8s %10s %9s\n", "refit threshold", "max |dT| K", "max |dx|",
+              "of err T", "of err x", "re-solved", "speed-up");
   for (std::size_t k = 0; k < c.dynamic_local.size(); ++k) {
-    std::printf("  %-42s %12.2e %12.2e %10d %8.1fx\n", o.policies[k].label().c_str(),
-                c.dynamic_difference[k].t, c.dynamic_difference[k].x,
-                c.dynamic_local[k].resolved_steps,
+    const WorkPrecisionRun& r = *c.work_precision.find(static_cast<int>(k), o.dynamic.dt);
+    std::printf("  %-42s %12.2e %12.2e %7.0f%% %7.0f%% %10d %8.1fx\n",
+                o.policies[k].label().c_str(), c.dynamic_difference[k].t, c.dynamic_difference[k].x,
+                100 * r.ratio_t, 100 * r.ratio_x, c.dynamic_local[k].resolved_steps,
                 speed_up(c.dynamic_rigorous, c.dynamic_local[k]));
   }
+  print_work_precision(c.work_precision);
 }
 
 }  // namespace column

@@ -11,6 +11,7 @@
 #include "dynamic.h"
 #include "report.h"
 #include "steady.h"
+#include "work_precision.h"
 
 namespace column {
 
@@ -18,10 +19,13 @@ struct ComparisonOptions {
   int components = 10;
   int trays = 20;
   double feed_shift = 0.05;  // mole fraction moved from n-butane to propane
-  DynamicOptions dynamic;
-  std::vector<RefitPolicy> policies = default_policies();
+  DynamicOptions dynamic;    // the host's step and the run's length
+  // The work-precision steps, as multiples of the host's step.
+  std::vector<double> step_factors = {4, 2, 1, 0.5};
+  std::vector<RefitPolicy> policies = default_policies();  // the first is the host's default
   bool run_dynamic = true;
   bool print_profiles = true;  // the stage-by-stage table after the products
+  Factoriser factoriser = default_factoriser();
 
   static std::vector<RefitPolicy> default_policies();
 };
@@ -35,9 +39,11 @@ struct Comparison {
   Eigen::VectorXd v_rigorous, v_local;
   Difference steady;
   ColumnResults results_rigorous, results_local;  // the steady products, duties, profiles
+  // The dynamic runs at the host's step, taken from the work-precision runs.
   DynamicReport dynamic_rigorous;
   std::vector<DynamicReport> dynamic_local;  // one per policy
   std::vector<Difference> dynamic_difference;
+  WorkPrecision work_precision;
 };
 
 // Sets up the stand-in's flowsheet for the design and runs everything.

@@ -24,11 +24,13 @@ int run_column() {
   options.trays = 20;
   options.dynamic.steps = 60;
   options.print_profiles = false;  // the full run prints them
-  // Refitting every stage at every step; the threshold that keeps the
-  // trajectories within 0.01 K and 1e-5 of the rigorous ones; a coarse one.
-  options.policies = {{true, 0, 0, 0}, {false, 0.01, 1e-4, 2}, {false, 1.0, 1e-2, 2}};
+  // The host's default policy; a fine and a coarse fixed threshold.
+  options.policies = {
+      column::RefitPolicy::standard(), {false, 0.01, 1e-4, 2}, {false, 1.0, 1e-2, 2}};
   const column::Comparison c = column::run_comparison(options);
   column::print_comparison(c, options);
+  std::printf("\n");
+  column::print_headline(c.work_precision);
   // The program's path as this build made it, so the line works from any folder.
   std::printf(
       "\n  The full run (200 steps, more thresholds, pictures column_*.svg here):\n    %s --plots "

@@ -8,12 +8,13 @@ namespace column {
 namespace {
 
 bool drifted(const LocalProperties& local, const StageState& s, int stage,
-             const RefitPolicy& policy) {
+             const RefitPolicy& policy, double dt) {
   if (policy.every_step) return true;
-  if (std::abs(s.t - local.fitted_t(stage)) > policy.drift_t) return true;
+  if (std::abs(s.t - local.fitted_t(stage)) > policy.threshold_t(dt)) return true;
+  const double drift_x = policy.threshold_x(dt);
   const std::vector<double>&x = local.fitted_x(stage), &y = local.fitted_y(stage);
   for (std::size_t i = 0; i < x.size(); ++i) {
-    if (std::abs(s.x[i] - x[i]) > policy.drift_x || std::abs(s.y[i] - y[i]) > policy.drift_x) {
+    if (std::abs(s.x[i] - x[i]) > drift_x || std::abs(s.y[i] - y[i]) > drift_x) {
       return true;
     }
   }
@@ -39,10 +40,23 @@ void predict(const Layout& a, const Eigen::VectorXd& previous, Eigen::VectorXd& 
 
 std::string RefitPolicy::label() const {
   if (every_step) return corrections > 0 ? "every step, re-solved" : "every step";
-  char text[64];
-  std::snprintf(text, sizeof text, "%g K / %g%s", drift_t, drift_x,
-                corrections > 0 ? ", re-solved" : "");
+  char text[80];
+  if (per_step) {
+    std::snprintf(text, sizeof text, "%g K / %g per %g h%s", drift_t, drift_x, reference_step,
+                  corrections > 0 ? ", re-solved" : "");
+  } else {
+    std::snprintf(text, sizeof text, "%g K / %g%s", drift_t, drift_x,
+                  corrections > 0 ? ", re-solved" : "");
+  }
   return text;
+}
+
+RefitPolicy RefitPolicy::standard() {
+  RefitPolicy p;
+  p.drift_t = 0.5;
+  p.drift_x = 5e-3;
+  p.per_step = true;
+  return p;
 }
 
 DynamicReport run_dynamic(ColumnModel& model, PropertySource& source, LocalProperties* local,
@@ -81,7 +95,7 @@ DynamicReport run_dynamic(ColumnModel& model, PropertySource& source, LocalPrope
     moved_any = false;
     for (int j = 0; j < a.stages; ++j) {
       const StageState s = model.stage_state(v, j);
-      if (!drifted(*local, s, j, policy)) continue;
+      if (!drifted(*local, s, j, policy, options.dt)) continue;
       bool moved = false;
       if (!local->refit(j, s, moved)) {
         report.error = local->error();
@@ -115,6 +129,7 @@ DynamicReport run_dynamic(ColumnModel& model, PropertySource& source, LocalPrope
 
   report.ok = ok;
   report.outer = options.steps;
+  report.dt = options.dt;
   meter.finish(report);
   report.stage_refits = report.counters.fits;
   return report;

@@ -22,10 +22,23 @@ namespace column {
 
 struct RefitPolicy {
   bool every_step = false;
-  double drift_t = 0.1;   // K since the last fit
-  double drift_x = 1e-3;  // largest change of a liquid or vapour mole fraction
+  // Drift since the last fit that asks for a refit: K, and the largest change
+  // of a liquid or vapour mole fraction. With `per_step` they are given for
+  // `reference_step` and scale with the step used: an implicit-Euler
+  // trajectory's error grows in proportion to its step, while the local
+  // models' deviation follows the drift they are allowed whatever the step.
+  double drift_t = 0.1;
+  double drift_x = 1e-3;
   int corrections = 2;
+  bool per_step = false;
+  double reference_step = 0.01;  // h
+
+  double threshold_t(double dt) const { return per_step ? drift_t * dt / reference_step : drift_t; }
+  double threshold_x(double dt) const { return per_step ? drift_x * dt / reference_step : drift_x; }
   std::string label() const;
+  // The host's default: keeps the local models' deviation from the rigorous
+  // trajectory within a quarter of the integration error at the step used.
+  static RefitPolicy standard();
 };
 
 struct DynamicOptions {
@@ -41,6 +54,7 @@ struct DynamicOptions {
 
 struct DynamicReport : SolveReport {
   int64_t stage_refits = 0;             // = counters.fits
+  double dt = 0;                        // h
   int resolved_steps = 0;               // steps solved again after a model moved
   std::vector<Eigen::VectorXd> states;  // the initial state, then one per step
 };
@@ -50,7 +64,8 @@ struct DynamicReport : SolveReport {
 // library's models, nullptr in rigorous mode.
 DynamicReport run_dynamic(ColumnModel& model, PropertySource& source, LocalProperties* local,
                           NewtonSolver& newton, const Eigen::VectorXd& v0,
-                          const DynamicOptions& options, const RefitPolicy& policy = {});
+                          const DynamicOptions& options,
+                          const RefitPolicy& policy = RefitPolicy::standard());
 
 // Largest differences between two trajectories, over every stage and step.
 Difference trajectory_difference(const Layout& layout, const std::vector<Eigen::VectorXd>& a,

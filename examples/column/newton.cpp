@@ -5,6 +5,36 @@
 
 namespace column {
 
+const char* factoriser_name(Factoriser f) { return f == Factoriser::klu ? "KLU" : "SparseLU"; }
+
+SparseFactor::SparseFactor(Factoriser kind)
+    : kind_(klu_available() ? kind : Factoriser::sparse_lu) {}
+
+bool SparseFactor::factorise(const Eigen::SparseMatrix<double>& jacobian) {
+  const bool analyse = analysed_size_ != jacobian.rows();
+  analysed_size_ = jacobian.rows();
+#ifdef LP_COLUMN_KLU
+  if (kind_ == Factoriser::klu) {
+    if (analyse) klu_.analyzePattern(jacobian);
+    klu_.factorize(jacobian);
+    return klu_.info() == Eigen::Success;
+  }
+#endif
+  if (analyse) sparse_lu_.analyzePattern(jacobian);
+  sparse_lu_.factorize(jacobian);
+  return sparse_lu_.info() == Eigen::Success;
+}
+
+void SparseFactor::solve(const Eigen::VectorXd& b, Eigen::VectorXd& x) {
+#ifdef LP_COLUMN_KLU
+  if (kind_ == Factoriser::klu) {
+    x = klu_.solve(b);
+    return;
+  }
+#endif
+  x = sparse_lu_.solve(b);
+}
+
 double NewtonSolver::step_fraction(const Layout& a, const Eigen::VectorXd& v,
                                    const Eigen::VectorXd& dv) const {
   double lambda = 1.0;
@@ -26,13 +56,8 @@ bool NewtonSolver::refactorise(ColumnModel& model, const Eigen::VectorXd& v, New
   model.jacobian(v, entries_);
   jacobian_.resize(size, size);
   jacobian_.setFromTriplets(entries_.begin(), entries_.end());
-  if (analysed_size_ != size) {
-    lu_.analyzePattern(jacobian_);
-    analysed_size_ = size;
-  }
-  lu_.factorize(jacobian_);
   ++result.factorisations;
-  factorised_ = lu_.info() == Eigen::Success;
+  factorised_ = lu_.factorise(jacobian_);
   if (!factorised_) result.error = "the column's Jacobian is singular";
   return factorised_;
 }
@@ -40,10 +65,13 @@ bool NewtonSolver::refactorise(ColumnModel& model, const Eigen::VectorXd& v, New
 NewtonResult NewtonSolver::solve(ColumnModel& model, PropertySource& source, Eigen::VectorXd& v) {
   const Layout& a = model.layout();
   NewtonResult result;
-  if (!options_.keep_jacobian || analysed_size_ != a.size()) factorised_ = false;
+  if (!options_.keep_jacobian || jacobian_.rows() != a.size()) factorised_ = false;
   double previous = 0;
   for (;;) {
-    if (!model.evaluate(source, v, true)) {
+    // Derivatives only where a factorisation will follow: the kept
+    // Jacobian needs none, and the local models' values cost less alone.
+    bool derivatives = !factorised_ || !options_.keep_jacobian;
+    if (!model.evaluate(source, v, derivatives)) {
       result.error = source.error();
       return result;
     }
@@ -64,10 +92,15 @@ NewtonResult NewtonSolver::solve(ColumnModel& model, PropertySource& source, Eig
     }
     const bool slow = result.iterations > 0 && result.residual > options_.refresh_ratio * previous;
     if (!factorised_ || slow || !options_.keep_jacobian) {
+      if (!derivatives && !model.evaluate(source, v, true)) {
+        result.error = source.error();
+        return result;
+      }
       if (!refactorise(model, v, result)) return result;
     }
     previous = result.residual;
-    dv_ = lu_.solve(-r_);
+    r_ = -r_;
+    lu_.solve(r_, dv_);
     ++result.iterations;
     if (!dv_.allFinite()) {
       result.error = "the Newton step is not finite";

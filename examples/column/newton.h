@@ -1,7 +1,8 @@
 // Newton's method on the column's equations: analytic Jacobian from the
-// property derivatives, sparse LU factorisation (Eigen) whose pattern is
-// analysed once, a step limited in temperature and kept inside the physical
-// range of flows and mole fractions.
+// property derivatives, a sparse LU factorisation whose pattern is analysed
+// once (KLU from SuiteSparse where the build found it, Eigen's SparseLU
+// otherwise or on request), a step limited in temperature and kept inside the
+// physical range of flows and mole fractions.
 //
 // As equation-oriented hosts do, the factorised Jacobian is kept across
 // iterations, solves and time steps, and refreshed only when an iteration
@@ -13,10 +14,52 @@
 #include <Eigen/SparseLU>
 #include <string>
 #include <vector>
+#ifdef LP_COLUMN_KLU
+#include <Eigen/KLUSupport>
+#endif
 
 #include "model.h"
 
 namespace column {
+
+// The sparse LU behind Newton. KLU (block triangular form, then a left-looking
+// LU of each block) suits the column's banded blocks; SparseLU is Eigen's own
+// supernodal LU with COLAMD ordering.
+enum class Factoriser { klu, sparse_lu };
+
+// True when this build carries KLU; without it every solver uses SparseLU.
+constexpr bool klu_available() {
+#ifdef LP_COLUMN_KLU
+  return true;
+#else
+  return false;
+#endif
+}
+constexpr Factoriser default_factoriser() {
+  return klu_available() ? Factoriser::klu : Factoriser::sparse_lu;
+}
+const char* factoriser_name(Factoriser f);
+
+// One sparse LU of either kind: the pattern analysed once per size, each
+// factorisation kept until the next.
+class SparseFactor {
+ public:
+  explicit SparseFactor(Factoriser kind = default_factoriser());
+  Factoriser kind() const { return kind_; }
+  // False when the matrix is singular.
+  bool factorise(const Eigen::SparseMatrix<double>& jacobian);
+  void solve(const Eigen::VectorXd& b, Eigen::VectorXd& x);
+  // The next factorisation analyses the pattern again.
+  void forget_pattern() { analysed_size_ = -1; }
+
+ private:
+  Factoriser kind_;
+  Eigen::SparseLU<Eigen::SparseMatrix<double>, Eigen::COLAMDOrdering<int>> sparse_lu_;
+#ifdef LP_COLUMN_KLU
+  Eigen::KLU<Eigen::SparseMatrix<double>> klu_;
+#endif
+  Eigen::Index analysed_size_ = -1;
+};
 
 struct NewtonOptions {
   double tolerance = 1e-10;  // on the largest scaled residual
@@ -24,6 +67,7 @@ struct NewtonOptions {
   double max_temperature_step = 10.0;  // K per iteration
   bool keep_jacobian = true;
   double refresh_ratio = 0.25;
+  Factoriser factoriser = default_factoriser();
 };
 
 struct NewtonResult {
@@ -36,7 +80,7 @@ struct NewtonResult {
 
 class NewtonSolver {
  public:
-  explicit NewtonSolver(NewtonOptions options = {}) : options_(options) {}
+  explicit NewtonSolver(NewtonOptions options = {}) : options_(options), lu_(options.factoriser) {}
   const NewtonOptions& options() const { return options_; }
   NewtonOptions& options() { return options_; }
 
@@ -54,8 +98,7 @@ class NewtonSolver {
   Eigen::VectorXd r_, dv_;
   std::vector<Eigen::Triplet<double>> entries_;
   Eigen::SparseMatrix<double> jacobian_;
-  Eigen::SparseLU<Eigen::SparseMatrix<double>, Eigen::COLAMDOrdering<int>> lu_;
-  int analysed_size_ = -1;
+  SparseFactor lu_;
   bool factorised_ = false;
 };
 

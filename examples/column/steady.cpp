@@ -10,6 +10,10 @@ namespace column {
 namespace {
 
 constexpr double kKelvin = 273.15;
+// The first inner solve on fresh sets, and the inner tolerance after that as
+// a share of the largest move of a stage since its fit.
+constexpr double kFirstInnerTolerance = 1e-4;
+constexpr double kInnerShare = 1e-2;
 
 std::vector<double> wilson(const Design& d, double t, double p) {
   std::vector<double> k;
@@ -99,11 +103,31 @@ SolveReport solve_rigorous(ColumnModel& model, RigorousProperties& source, Newto
   return report;
 }
 
+namespace {
+
+// A stage's move since its last fit, in the units of the scaled residuals:
+// mole fractions as they are, temperature over the change that moves a
+// K-value about as much as a mole fraction of the same size.
+constexpr double kTemperatureScale = 10.0;  // K
+
+double drift_since_fit(const LocalProperties& local, const StageState& s, int stage) {
+  double d = std::abs(s.t - local.fitted_t(stage)) / kTemperatureScale;
+  const std::vector<double>&x = local.fitted_x(stage), &y = local.fitted_y(stage);
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    d = std::max({d, std::abs(s.x[i] - x[i]), std::abs(s.y[i] - y[i])});
+  }
+  return d;
+}
+
+}  // namespace
+
 SolveReport solve_local(ColumnModel& model, LocalProperties& source, NewtonSolver& newton,
                         Eigen::VectorXd& v, bool create, int max_outer) {
   const RunMeter meter(source);
   SolveReport report;
+  const double tolerance = newton.options().tolerance;
   const auto finish = [&](bool ok) {
+    newton.options().tolerance = tolerance;
     report.ok = ok;
     meter.finish(report);
     return report;
@@ -117,8 +141,13 @@ SolveReport solve_local(ColumnModel& model, LocalProperties& source, NewtonSolve
       }
     }
   }
+  // While the models are far from the solution, an inner solve to the full
+  // tolerance is wasted: the next refit moves the answer by about as much as
+  // the last one moved the states. Fresh sets: a loose first solve.
+  double inner = create ? kFirstInnerTolerance : tolerance;
   while (report.outer < max_outer) {
     ++report.outer;
+    newton.options().tolerance = inner;
     const NewtonResult r = newton.solve(model, source, v);
     report.iterations += r.iterations;
     report.factorisations += r.factorisations;
@@ -126,16 +155,24 @@ SolveReport solve_local(ColumnModel& model, LocalProperties& source, NewtonSolve
       report.error = r.error;
       return finish(false);
     }
+    // Only the stages whose state moved since their fit by more than the
+    // Newton tolerance can return a moved set.
     bool any_moved = false;
+    double largest = 0;
     for (int j = 0; j < a.stages; ++j) {
+      const StageState s = model.stage_state(v, j);
+      const double drift = drift_since_fit(source, s, j);
+      largest = std::max(largest, drift);
+      if (drift <= tolerance) continue;
       bool moved = false;
-      if (!source.refit(j, model.stage_state(v, j), moved)) {
+      if (!source.refit(j, s, moved)) {
         report.error = source.error();
         return finish(false);
       }
       any_moved = any_moved || moved;
     }
-    if (!any_moved) return finish(true);
+    if (!any_moved && inner <= tolerance) return finish(true);
+    inner = std::max(tolerance, kInnerShare * largest);
   }
   report.error = "the local models still moved after " + std::to_string(max_outer) + " refits";
   return finish(false);

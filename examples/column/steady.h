@@ -20,7 +20,7 @@ struct SolveReport {
   std::string error;
   int iterations = 0;  // Newton iterations, all outer iterations together
   int factorisations = 0;
-  int outer = 0;  // local mode: inner solves, each followed by a refit of every stage
+  int outer = 0;  // local mode: inner solves, each followed by the refits it calls for
   Counters counters;
   double seconds = 0;      // wall time
   double cpu_seconds = 0;  // processor time: what the speed-ups are taken from,
@@ -49,8 +49,10 @@ SolveReport solve_rigorous(ColumnModel& model, RigorousProperties& source, Newto
                            Eigen::VectorXd& v);
 
 // Creates every stage's set at v when `create` is set, then alternates the
-// inner Newton with a refit of every stage at its solution until no set
-// moved (every returned set number positive).
+// inner Newton with refits at its solution until no set moved (every
+// returned set number positive). Only the stages whose state moved since
+// their last fit by more than the Newton tolerance are refitted, and the inner
+// solve stops at a share of the last move while the models are far off.
 SolveReport solve_local(ColumnModel& model, LocalProperties& source, NewtonSolver& newton,
                         Eigen::VectorXd& v, bool create, int max_outer = 40);
 

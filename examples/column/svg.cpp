@@ -48,6 +48,40 @@ std::vector<double> ticks(const Range& r) {
   return t;
 }
 
+// Decade ticks of a logarithmic axis, whose range is in log10 units.
+std::vector<double> decade_ticks(const Range& r) {
+  std::vector<double> t;
+  for (double k = std::ceil(r.lo); k <= r.hi; k += 1) t.push_back(k);
+  if (t.size() < 2) return ticks(r);
+  return t;
+}
+
+std::string tick_label(double t, bool log) {
+  std::ostringstream s;
+  s.precision(6);
+  if (log) {
+    s << std::pow(10.0, t);
+  } else {
+    s << t;
+  }
+  return s.str();
+}
+
+// A chart's values in axis units: log10 on a logarithmic axis, with the
+// values that have no logarithm left out.
+Series on_axes(const Series& s, bool log_x, bool log_y) {
+  Series out = s;
+  out.x.clear();
+  out.y.clear();
+  const std::size_t count = std::min(s.x.size(), s.y.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    if ((log_x && !(s.x[i] > 0)) || (log_y && !(s.y[i] > 0))) continue;
+    out.x.push_back(log_x ? std::log10(s.x[i]) : s.x[i]);
+    out.y.push_back(log_y ? std::log10(s.y[i]) : s.y[i]);
+  }
+  return out;
+}
+
 }  // namespace
 
 std::vector<std::string> wrap_text(const std::string& text, std::size_t width) {
@@ -94,7 +128,9 @@ std::size_t characters_in(double width, double size) {
 
 // One panel with its top left corner at (x0, y0): its wrapped title in the
 // top margin (which grows with it), then the plot. Returns its height.
-double draw_chart(std::ostringstream& svg, const Chart& chart, double x0, double y0) {
+double draw_chart(std::ostringstream& svg, const Chart& original, double x0, double y0) {
+  Chart chart = original;
+  for (Series& s : chart.series) s = on_axes(s, chart.log_x, chart.log_y);
   const std::vector<std::string> title =
       wrap_text(chart.title, characters_in(kWidth - kLeft - 20, kPanelTitleSize));
   const double top =
@@ -114,15 +150,16 @@ double draw_chart(std::ostringstream& svg, const Chart& chart, double x0, double
     const double f = (v - ry.lo) / (ry.hi - ry.lo);
     return plot_top + (chart.y_downwards ? f : 1 - f) * h;
   };
-  for (double t : ticks(rx)) {
+  for (double t : chart.log_x ? decade_ticks(rx) : ticks(rx)) {
     svg << "<line x1=\"" << px(t) << "\" x2=\"" << px(t) << "\" y1=\"" << plot_top << "\" y2=\""
         << plot_top + h << "\" stroke=\"#ddd\"/><text x=\"" << px(t) << "\" y=\""
-        << plot_top + h + 18 << "\" text-anchor=\"middle\">" << t << "</text>\n";
+        << plot_top + h + 18 << "\" text-anchor=\"middle\">" << tick_label(t, chart.log_x)
+        << "</text>\n";
   }
-  for (double t : ticks(ry)) {
+  for (double t : chart.log_y ? decade_ticks(ry) : ticks(ry)) {
     svg << "<line x1=\"" << left << "\" x2=\"" << left + w << "\" y1=\"" << py(t) << "\" y2=\""
         << py(t) << "\" stroke=\"#ddd\"/><text x=\"" << left - 8 << "\" y=\"" << py(t) + 4
-        << "\" text-anchor=\"end\">" << t << "</text>\n";
+        << "\" text-anchor=\"end\">" << tick_label(t, chart.log_y) << "</text>\n";
   }
   const double label_x = x0 + 20, label_y = plot_top + h / 2;
   svg << "<rect x=\"" << left << "\" y=\"" << plot_top << "\" width=\"" << w << "\" height=\"" << h
@@ -131,6 +168,7 @@ double draw_chart(std::ostringstream& svg, const Chart& chart, double x0, double
       << "\" text-anchor=\"middle\">" << chart.x_label << "</text>\n"
       << "<text x=\"" << label_x << "\" y=\"" << label_y << "\" transform=\"rotate(-90 " << label_x
       << " " << label_y << ")\" text-anchor=\"middle\">" << chart.y_label << "</text>\n";
+  int legend = 0;
   for (std::size_t k = 0; k < chart.series.size(); ++k) {
     const Series& s = chart.series[k];
     const std::size_t count = std::min(s.x.size(), s.y.size());
@@ -144,7 +182,8 @@ double draw_chart(std::ostringstream& svg, const Chart& chart, double x0, double
       for (std::size_t i = 0; i < count; ++i) svg << px(s.x[i]) << "," << py(s.y[i]) << " ";
       svg << "\"/>\n";
     }
-    const double ly = plot_top + 12 + 18.0 * static_cast<double>(k);
+    if (s.label.empty()) continue;
+    const double ly = plot_top + 12 + 18.0 * legend++;
     const double lx = x0 + kWidth - kRight + 15;
     if (s.points) {
       svg << "<circle cx=\"" << lx + 10 << "\" cy=\"" << ly << "\" r=\"3\" fill=\"" << s.colour

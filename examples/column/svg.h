@@ -8,7 +8,7 @@
 namespace column {
 
 struct Series {
-  std::string label;
+  std::string label;  // none: no legend entry
   std::string colour;
   std::vector<double> x, y;
   bool points = false;  // circles instead of a line
@@ -17,7 +17,8 @@ struct Series {
 struct Chart {
   std::string title, x_label, y_label;
   std::vector<Series> series;
-  bool y_downwards = false;  // larger y lower on the page (stage numbers)
+  bool y_downwards = false;           // larger y lower on the page (stage numbers)
+  bool log_x = false, log_y = false;  // decades; values that are not positive are left out
 };
 
 // Panels laid out row by row, `columns` to a row; titles too long for the

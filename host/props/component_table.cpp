@@ -41,6 +41,10 @@
 //   as the IUPAC-NIST Solubility Data Series for hydrocarbons with water
 //   tabulates it).
 //
+// Petroleum cuts (NBP070 ... NBP218) follow the table above; their constants
+// come from correlations in boiling point and specific gravity, whose sources
+// standin/petroleum.h gives (petroleum.cpp).
+//
 // Ionic species and salts are pseudo-components of this system, not data of
 // the table above: real molar weights, a fictitious critical point that makes
 // them practically nonvolatile (vapour pressure below 1e-6 Pa up to 450 K), a
@@ -49,6 +53,7 @@
 #include <array>
 #include <cctype>
 #include <string_view>
+#include <vector>
 
 #include "props/props_internal.h"
 
@@ -169,14 +174,28 @@ bool same_text(std::string_view a, std::string_view b) {
          });
 }
 
+const std::vector<ComponentData>& full_table() {
+  static const std::vector<ComponentData> table = [] {
+    std::vector<ComponentData> out(kTable.begin(), kTable.end());
+    const std::vector<ComponentData> cuts = detail::petroleum_cuts();
+    out.insert(out.end(), cuts.begin(), cuts.end());
+    return out;
+  }();
+  return table;
+}
+
 }  // namespace
 
-std::span<const ComponentData> component_table() { return kTable; }
+std::span<const ComponentData> component_table() { return full_table(); }
+
+std::span<const ComponentData> detail::naphtha_cuts() {
+  return std::span<const ComponentData>(full_table()).subspan(kTable.size());
+}
 
 const ComponentData* find_component(std::string_view name) {
   // Host identifiers may arrive blank-padded to their fixed width.
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  for (const ComponentData& c : kTable) {
+  for (const ComponentData& c : full_table()) {
     if (same_text(name, c.id) || same_text(name, c.name)) return &c;
   }
   return nullptr;

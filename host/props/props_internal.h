@@ -107,6 +107,13 @@ double l1_distance(std::span<const double> a, std::span<const double> b);
 // positive and finite.
 std::vector<double> normalised(std::span<const double> x);
 
+// The naphtha cuts (petroleum.cpp): their SG follows from this Watson factor.
+inline constexpr double kNaphthaWatsonK = 12.0;
+// Characterised anew on each call; the component table keeps them.
+std::vector<ComponentData> petroleum_cuts();
+// The table's own copies, in order of boiling point.
+std::span<const ComponentData> naphtha_cuts();
+
 // Records a failure message and writes it to standard error.
 void report(std::string message);
 

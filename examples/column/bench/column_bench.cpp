@@ -1,11 +1,11 @@
 // The reference column in both modes, one run: steady from the host's start
-// and the 200-step dynamic run after the feed step, at 5, 10 and 20
-// components with 20 trays. The local mode's dynamic run refits at
-// 0.01 K / 1e-4 and solves a step again when a refit moved a model, the
-// setting whose trajectories agree with the rigorous ones to 0.01 K and 1e-5.
+// and the 200-step dynamic run after the feed step, at 5, 10, 20 and 50
+// components with 20 trays, with KLU and with SparseLU. The local mode's
+// dynamic run uses the host's default refit policy. Then the work-precision
+// runs of each size (BM_WorkPrecision), whose tables are printed at the end.
 #include <benchmark/benchmark.h>
 
-#include <Eigen/SparseLU>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <optional>
@@ -14,13 +14,23 @@
 #include "flowsheet.h"
 #include "messages.h"
 #include "standin/support.h"
+#include "work_precision.h"
 
 namespace {
 
 using namespace column;
 
 constexpr int kTrays = 20;
-const RefitPolicy kPolicy{false, 0.01, 1e-4, 2};
+const RefitPolicy kPolicy = RefitPolicy::standard();
+
+Factoriser factoriser(const benchmark::State& state) {
+  return state.range(2) == 1 ? Factoriser::sparse_lu : Factoriser::klu;
+}
+NewtonSolver solver(Factoriser f) {
+  NewtonOptions o;
+  o.factoriser = f;
+  return NewtonSolver(o);
+}
 
 // One column per component count, with both steady states and the rigorous
 // trajectory, computed once.
@@ -76,7 +86,7 @@ void set_feed(Reference& r, bool stepped) {
 }
 
 void report(benchmark::State& state, const SolveReport& r) {
-  state.counters["newton"] = r.iterations;
+  state.counters["newton"] = r.iterations;  // = linear solves
   state.counters["factorisations"] = r.factorisations;
   state.counters["rigorous_calls"] = static_cast<double>(r.counters.rigorous_calls);
   state.counters["evaluation_calls"] = static_cast<double>(r.counters.evaluation_calls);
@@ -88,7 +98,7 @@ void BM_Steady(benchmark::State& state) {
   Reference& r = reference(static_cast<int>(state.range(1)));
   set_feed(r, false);
   RigorousProperties rigorous(r.flowsheet.components);
-  NewtonSolver newton;
+  NewtonSolver newton = solver(factoriser(state));
   SolveReport last;
   for (auto _ : state) {
     Eigen::VectorXd v = initial_guess(*r.model);
@@ -111,7 +121,7 @@ void BM_Dynamic(benchmark::State& state) {
   const bool local = state.range(0) == 1;
   Reference& r = reference(static_cast<int>(state.range(1)));
   RigorousProperties rigorous(r.flowsheet.components);
-  NewtonSolver newton;
+  NewtonSolver newton = solver(factoriser(state));
   DynamicReport last;
   std::optional<LocalProperties> sets;
   for (auto _ : state) {
@@ -142,7 +152,7 @@ void BM_Dynamic(benchmark::State& state) {
       state.counters["max_dx"] = d.x;
     }
   } else {
-    r.trajectory = last.states;
+    if (factoriser(state) == default_factoriser()) r.trajectory = last.states;
   }
 }
 
@@ -185,6 +195,7 @@ void BM_RefitAllStages(benchmark::State& state) {
   }
 }
 
+// Range 0: 0 factorise, 1 solve; range 2: 0 KLU, 1 SparseLU.
 void BM_Factorise(benchmark::State& state) {
   Reference& r = reference(static_cast<int>(state.range(1)));
   RigorousProperties rigorous(r.flowsheet.components);
@@ -193,49 +204,108 @@ void BM_Factorise(benchmark::State& state) {
   r.model->jacobian(r.v_rigorous, entries);
   Eigen::SparseMatrix<double> j(r.v_rigorous.size(), r.v_rigorous.size());
   j.setFromTriplets(entries.begin(), entries.end());
-  Eigen::SparseLU<Eigen::SparseMatrix<double>, Eigen::COLAMDOrdering<int>> lu;
-  lu.analyzePattern(j);
+  SparseFactor lu(factoriser(state));
+  if (lu.kind() != factoriser(state)) {
+    state.SkipWithError("KLU is not in this build");
+    return;
+  }
+  lu.factorise(j);
   const bool solve = state.range(0) == 1;
-  if (solve) lu.factorize(j);
   Eigen::VectorXd b = Eigen::VectorXd::Ones(j.rows()), x;
   for (auto _ : state) {
     if (solve) {
-      x = lu.solve(b);
+      lu.solve(b, x);
       benchmark::DoNotOptimize(x.data());
     } else {
-      lu.factorize(j);
+      lu.factorise(j);
     }
   }
 }
 
+// The work-precision runs of one size, once; the tables follow the
+// benchmarks' own output.
+std::map<int, WorkPrecision>& work_precision() {
+  static std::map<int, WorkPrecision> runs;
+  return runs;
+}
+
+void BM_WorkPrecision(benchmark::State& state) {
+  const int components = static_cast<int>(state.range(0));
+  standin::reset();
+  standin::set_report_quiet(true);
+  set_messages_quiet(true);
+  WorkPrecisionOptions o;
+  o.components = components;
+  o.trays = kTrays;
+  o.keep_default_states = false;
+  WorkPrecision w;
+  for (auto _ : state) w = run_work_precision(o);
+  if (!w.ok) state.SkipWithError(w.error.c_str());
+  const EqualErrorSpeedUp s = w.speed_up(0);
+  state.counters["speed_up_equal_error"] = s.both();
+  state.counters["speed_up_T"] = s.t;
+  state.counters["speed_up_x"] = s.x;
+  work_precision()[components] = std::move(w);
+}
+
+constexpr int kSizes[] = {5, 10, 20, 50};
+
 // Mode 0 rigorous, 1 local; the rigorous run of each size comes first, so
-// that the local run can be held against its solution.
+// that the local run can be held against its solution; KLU, then SparseLU.
 void Cases(benchmark::internal::Benchmark* b) {
-  for (int components : {5, 10, 20}) {
-    for (int mode : {0, 1}) b->Args({mode, components});
+  for (int components : kSizes) {
+    for (int lu : {0, 1}) {
+      for (int mode : {0, 1}) b->Args({mode, components, lu});
+    }
   }
-  b->ArgNames({"local", "components"})->Unit(benchmark::kMillisecond);
+  b->ArgNames({"local", "components", "sparse_lu"})->Unit(benchmark::kMillisecond);
+}
+
+void Modes(benchmark::internal::Benchmark* b) {
+  for (int components : kSizes) {
+    for (int mode : {0, 1}) b->Args({mode, components, 0});
+  }
+  b->ArgNames({"local", "components", "sparse_lu"})->Unit(benchmark::kMicrosecond);
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  for (int components : kSizes) b->Args({1, components, 0});
+  b->ArgNames({"local", "components", "sparse_lu"})->Unit(benchmark::kMicrosecond);
+}
+
+void Factorisations(benchmark::internal::Benchmark* b) {
+  for (int components : kSizes) {
+    for (int lu : {0, 1}) {
+      for (int solve : {0, 1}) b->Args({solve, components, lu});
+    }
+  }
+  b->ArgNames({"solve", "components", "sparse_lu"})->Unit(benchmark::kMicrosecond);
 }
 
 BENCHMARK(BM_Steady)->Apply(Cases)->MinTime(0.5);
 BENCHMARK(BM_Dynamic)->Apply(Cases)->Iterations(2);
-BENCHMARK(BM_Residual)->Apply(Cases)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RefitAllStages)
-    ->Args({1, 5})
-    ->Args({1, 10})
-    ->Args({1, 20})
-    ->Unit(benchmark::kMicrosecond);
-// 0 factorise, 1 solve.
-BENCHMARK(BM_Factorise)
-    ->Args({0, 5})
-    ->Args({1, 5})
-    ->Args({0, 10})
-    ->Args({1, 10})
-    ->Args({0, 20})
-    ->Args({1, 20})
-    ->ArgNames({"solve", "components"})
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Residual)->Apply(Modes);
+BENCHMARK(BM_RefitAllStages)->Apply(Sizes);
+BENCHMARK(BM_Factorise)->Apply(Factorisations);
+BENCHMARK(BM_WorkPrecision)
+    ->Arg(5)
+    ->Arg(10)
+    ->Arg(20)
+    ->Arg(50)
+    ->ArgName("components")
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  for (const auto& [components, w] : work_precision()) {
+    print_work_precision(w);
+    print_headline(w);
+  }
+  return 0;
+}

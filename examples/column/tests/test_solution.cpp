@@ -20,7 +20,9 @@ TEST_F(ColumnTest, SteadyLocalSolutionIsTheRigorousOne) {
   const SolveReport l = solve_local(*model, fresh_local(), newton, vl, true);
   ASSERT_TRUE(l.ok) << l.error;
   EXPECT_GT(l.outer, 1);
-  EXPECT_EQ(l.counters.fits, design.stages() * (l.outer + 1));
+  // Created, then refitted where a stage moved since its fit.
+  EXPECT_GT(l.counters.fits, 2 * design.stages());
+  EXPECT_LE(l.counters.fits, design.stages() * (l.outer + 1));
   const Difference d = difference(layout(), vr, vl);
   // The Newton tolerance is 1e-10 on scaled residuals.
   EXPECT_LT(d.t, 1e-6);
@@ -37,12 +39,20 @@ TEST_F(ColumnTest, ARefitThatMovesASetMakesTheHostIterateAgain) {
   LocalProperties& l = fresh_local();
   ASSERT_TRUE(solve_local(*model, l, newton, v, true).ok);
 
-  // At its own solution nothing moves: one inner solve, one refit, done.
+  // At its own solution no stage moved since its fit: one inner solve with
+  // nothing to refit, done.
   const SolveReport settled = solve_local(*model, l, newton, v, false);
   ASSERT_TRUE(settled.ok) << settled.error;
   EXPECT_EQ(settled.outer, 1);
+  EXPECT_EQ(settled.counters.fits, 0);
   EXPECT_EQ(settled.counters.moved, 0);
-  for (int j = 0; j < design.stages(); ++j) EXPECT_GT(l.set_number(j), 0) << "stage " << j;
+  // Every stage was fitted where it stands: refitting them all moves none.
+  for (int j = 0; j < design.stages(); ++j) {
+    bool moved = true;
+    ASSERT_TRUE(l.refit(j, model->stage_state(v, j), moved));
+    EXPECT_FALSE(moved) << "stage " << j;
+    EXPECT_GT(l.set_number(j), 0) << "stage " << j;
+  }
 
   // A new feed moves the solution; the refits there report moved sets and
   // the host solves again until none moves.
@@ -53,7 +63,11 @@ TEST_F(ColumnTest, ARefitThatMovesASetMakesTheHostIterateAgain) {
   ASSERT_TRUE(moved.ok) << moved.error;
   EXPECT_GT(moved.counters.moved, 0);
   EXPECT_GE(moved.outer, 2);
-  for (int j = 0; j < design.stages(); ++j) EXPECT_GT(l.set_number(j), 0) << "stage " << j;
+  for (int j = 0; j < design.stages(); ++j) {
+    bool again = true;
+    ASSERT_TRUE(l.refit(j, model->stage_state(v, j), again));
+    EXPECT_FALSE(again) << "stage " << j;
+  }
 
   // In a dynamic run the same sign decides whether a step is solved again:
   // with a tolerance nothing exceeds, no step is.
