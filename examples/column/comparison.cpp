@@ -1,8 +1,10 @@
 #include "comparison.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <string_view>
 
 #include "flowsheet.h"
 #include "local_properties.h"
@@ -105,7 +107,7 @@ constexpr TableColumn kTableColumns[] = {
      "across iterations and steps and refreshes it only when an iteration cuts the "
      "residual too little"},
     {"solves", "/steps",
-     "steady: Newton solves, each followed (local mode) by a refit of every stage's "
+     "steady: Newton solves, each followed (local mode) by a refit of the stages' "
      "models, until no model moves; dynamic: time steps"},
     {"rigorous", "calls",
      "phase calls of the rigorous property system (a monitor call inside a refit, or a "
@@ -120,10 +122,11 @@ constexpr TableColumn kTableColumns[] = {
     {"speed-", "up", "the rigorous run's processor time over this run's"},
 };
 
-void print_header() {
+// The run column is as wide as its longest name.
+void print_header(int width) {
   const char* const run[] = {"", "run"};
   for (int line = 0; line < 2; ++line) {
-    std::printf("  %-42s", run[line]);
+    std::printf("  %-*s", width, run[line]);
     for (const TableColumn& c : kTableColumns) {
       std::printf(" %9s", line == 0 ? c.top : c.bottom);
     }
@@ -131,9 +134,9 @@ void print_header() {
   }
 }
 
-void print_row(const std::string& mode, const SolveReport& r, double speed_up) {
+void print_row(int width, const std::string& mode, const SolveReport& r, double speed_up) {
   std::printf(
-      "  %-42s %9d %9d %9d %9lld %9lld %9lld %9lld %9.1f %9.1f %8.1fx\n", mode.c_str(),
+      "  %-*s %9d %9d %9d %9lld %9lld %9lld %9lld %9.1f %9.1f %8.1fx\n", width, mode.c_str(),
       r.iterations, r.factorisations, r.outer, static_cast<long long>(r.counters.rigorous_calls),
       static_cast<long long>(r.counters.evaluation_calls), static_cast<long long>(r.counters.fits),
       static_cast<long long>(r.counters.moved), r.seconds * 1e3, r.cpu_seconds * 1e3, speed_up);
@@ -145,7 +148,8 @@ void print_table_help() {
   std::printf("The solver tables' columns:\n");
   for (const TableColumn& c : kTableColumns) {
     char name[32];
-    std::snprintf(name, sizeof name, "%s %s", c.top, c.bottom);
+    const bool hyphen = std::string_view(c.top).ends_with('-');
+    std::snprintf(name, sizeof name, "%s%s%s", c.top, hyphen ? "" : " ", c.bottom);
     // The meaning wrapped to 60 characters beside the name.
     std::string line;
     const char* indent = name;
@@ -195,10 +199,18 @@ void print_comparison(const Comparison& c, const ComparisonOptions& o) {
     std::printf("  FAILED: %s\n", c.error.c_str());
     return;
   }
+  // The dynamic local runs' names, by append: GCC 12 at -O3 sees a false
+  // -Wrestrict overlap in operator+ onto a temporary string.
+  std::vector<std::string> dynamic_names;
+  int width = 42;
+  for (const RefitPolicy& policy : o.policies) {
+    dynamic_names.emplace_back("dynamic, local, ").append(policy.label());
+    width = std::max(width, static_cast<int>(dynamic_names.back().size()));
+  }
   std::printf("\n");
-  print_header();
-  print_row("steady, rigorous", c.steady_rigorous, 1.0);
-  print_row("steady, local", c.steady_local, speed_up(c.steady_rigorous, c.steady_local));
+  print_header(width);
+  print_row(width, "steady, rigorous", c.steady_rigorous, 1.0);
+  print_row(width, "steady, local", c.steady_local, speed_up(c.steady_rigorous, c.steady_local));
   std::printf("  steady difference: largest |dT| %.2e K, largest |dx| %.2e\n", c.steady.t,
               c.steady.x);
   std::printf("\n");
@@ -211,10 +223,10 @@ void print_comparison(const Comparison& c, const ComparisonOptions& o) {
   std::printf(
       "\n  Dynamic: %d implicit-Euler steps of %.3f h after the feed's propane rises by %.3f\n",
       o.dynamic.steps, o.dynamic.dt, o.feed_shift);
-  print_header();
-  print_row("dynamic, rigorous", c.dynamic_rigorous, 1.0);
+  print_header(width);
+  print_row(width, "dynamic, rigorous", c.dynamic_rigorous, 1.0);
   for (std::size_t k = 0; k < c.dynamic_local.size(); ++k) {
-    print_row("dynamic, local, " + o.policies[k].label(), c.dynamic_local[k],
+    print_row(width, dynamic_names[k], c.dynamic_local[k],
               speed_up(c.dynamic_rigorous, c.dynamic_local[k]));
   }
   std::printf(
