@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs when any is missing. Sourced by
-# tools/demo.sh and tools/test.sh; a stage that needs more names them in
-# LP_EXTRA_PACKAGES (`LP_EXTRA_PACKAGES="mingw-w64 wine64" source ...`).
+# Installs the Debian packages the build needs when any is missing, through
+# sudo when not root. Sourced by tools/demo.sh and tools/test.sh; a stage that
+# needs more names them in LP_EXTRA_PACKAGES (`LP_EXTRA_PACKAGES="mingw-w64
+# wine64" source ...`; libhwy-dev for the one benchmark that compares Google
+# Highway). The README lists these packages: keep the two in step.
+# clang and clang-format serve CI's sanitizer, fuzz and format stages,
+# libeigen3-dev and libsuitesparse-dev (KLU) the column host, binutils the
+# export-table test's nm.
 # shellcheck disable=SC2206 # the extra packages are words
-lp_packages=(cmake ninja-build g++ clang clang-format libgtest-dev libbenchmark-dev libeigen3-dev libsuitesparse-dev libhwy-dev
-  binutils gfortran pkgconf ${LP_EXTRA_PACKAGES:-})
+lp_packages=(cmake ninja-build g++ clang clang-format libgtest-dev libbenchmark-dev libeigen3-dev
+  libsuitesparse-dev binutils gfortran pkgconf ${LP_EXTRA_PACKAGES:-})
 lp_missing=()
 for pkg in "${lp_packages[@]}"; do
   dpkg -s "$pkg" >/dev/null 2>&1 || lp_missing+=("$pkg")

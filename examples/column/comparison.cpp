@@ -1,8 +1,10 @@
 #include "comparison.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <string_view>
 
 #include "flowsheet.h"
 #include "local_properties.h"
@@ -55,6 +57,8 @@ bool run(Comparison& c, const ComparisonOptions& o) {
   c.steady_local = solve_local(model, *local, newton, c.v_local, true);
   if (!c.steady_local.ok) return fail(c, "steady, local mode", c.steady_local.error);
   c.steady = difference(c.layout, c.v_rigorous, c.v_local);
+  c.results_rigorous = column_results(model, rigorous, c.v_rigorous);
+  c.results_local = column_results(model, *local, c.v_local);
   local.reset();
   if (!o.run_dynamic) return true;
 
@@ -89,20 +93,85 @@ double speed_up(const SolveReport& rigorous, const SolveReport& local) {
   return rigorous.seconds / local.seconds;
 }
 
-void print_header() {
-  std::printf("  %-42s %7s %7s %6s %9s %10s %6s %6s %8s %8s %8s\n", "run", "Newton", "factor",
-              "outer", "rigorous", "evaluation", "fits", "moved", "wall ms", "CPU ms", "speed-up");
+// The solver tables' columns: two header lines and what --help says of each.
+struct TableColumn {
+  const char* top;
+  const char* bottom;
+  const char* meaning;
+};
+constexpr TableColumn kTableColumns[] = {
+    {"Newton", "iter.", "Newton iterations, all solves of the run together"},
+    {"Jacobian", "LUs",
+     "sparse LU factorisations of the Jacobian; the host keeps a factorised Jacobian "
+     "across iterations and steps and refreshes it only when an iteration cuts the "
+     "residual too little"},
+    {"solves", "/steps",
+     "steady: Newton solves, each followed (local mode) by a refit of the stages' "
+     "models, until no model moves; dynamic: time steps"},
+    {"rigorous", "calls",
+     "phase calls of the rigorous property system (a monitor call inside a refit, or a "
+     "direct call in rigorous mode): the expensive work the local models save"},
+    {"local", "evals", "evaluation calls of the local models (GPP0KX, GPPLEX, GPPVEX)"},
+    {"stage", "refits", "GPL2PF calls that created or refitted a stage's local models"},
+    {"models", "moved",
+     "refits whose new models differ from the old beyond the host's tolerances (a "
+     "negative set number); in the dynamic run such a step is solved again"},
+    {"wall", "ms", "elapsed time"},
+    {"CPU", "ms", "processor time of this process"},
+    {"speed-", "up", "the rigorous run's processor time over this run's"},
+};
+
+// The run column is as wide as its longest name.
+void print_header(int width) {
+  const char* const run[] = {"", "run"};
+  for (int line = 0; line < 2; ++line) {
+    std::printf("  %-*s", width, run[line]);
+    for (const TableColumn& c : kTableColumns) {
+      std::printf(" %9s", line == 0 ? c.top : c.bottom);
+    }
+    std::printf("\n");
+  }
 }
 
-void print_row(const std::string& mode, const SolveReport& r, double speed_up) {
+void print_row(int width, const std::string& mode, const SolveReport& r, double speed_up) {
   std::printf(
-      "  %-42s %7d %7d %6d %9lld %10lld %6lld %6lld %8.1f %8.1f %7.1fx\n", mode.c_str(),
+      "  %-*s %9d %9d %9d %9lld %9lld %9lld %9lld %9.1f %9.1f %8.1fx\n", width, mode.c_str(),
       r.iterations, r.factorisations, r.outer, static_cast<long long>(r.counters.rigorous_calls),
       static_cast<long long>(r.counters.evaluation_calls), static_cast<long long>(r.counters.fits),
       static_cast<long long>(r.counters.moved), r.seconds * 1e3, r.cpu_seconds * 1e3, speed_up);
 }
 
 }  // namespace
+
+void print_table_help() {
+  std::printf("The solver tables' columns:\n");
+  for (const TableColumn& c : kTableColumns) {
+    char name[32];
+    const bool hyphen = std::string_view(c.top).ends_with('-');
+    std::snprintf(name, sizeof name, "%s%s%s", c.top, hyphen ? "" : " ", c.bottom);
+    // The meaning wrapped to 60 characters beside the name.
+    std::string line;
+    const char* indent = name;
+    const auto flush = [&] {
+      std::printf("  %-16s %s\n", indent, line.c_str());
+      indent = "";
+      line.clear();
+    };
+    std::string word;
+    for (const char* p = c.meaning;; ++p) {
+      if (*p != ' ' && *p != '\0') {
+        word += *p;
+        continue;
+      }
+      if (!line.empty() && line.size() + 1 + word.size() > 60) flush();
+      if (!line.empty()) line += ' ';
+      line += word;
+      word.clear();
+      if (*p == '\0') break;
+    }
+    flush();
+  }
+}
 
 Comparison run_comparison(const ComparisonOptions& options) {
   Comparison c;
@@ -122,30 +191,41 @@ void print_comparison(const Comparison& c, const ComparisonOptions& o) {
       "  %s: %d components (Peng-Robinson), total condenser, %d trays, reboiler;\n"
       "  feed %.0f kmol/h liquid at %.0f C on tray %d, %.1f bar at the top, reflux ratio %.1f,\n"
       "  distillate %.2f kmol/h; %d unknowns, sparse LU by %s. Speed-ups are ratios of\n"
-      "  processor time.\n",
+      "  processor time; column_host --help explains every column.\n",
       d.name.c_str(), d.components(), d.trays, d.feed_rate, d.feed_t, d.feed_tray, d.p_top,
       d.reflux_ratio, d.distillate, c.layout.size(), factoriser_name(o.factoriser));
   if (!c.error.empty()) {
     std::printf("  FAILED: %s\n", c.error.c_str());
     return;
   }
+  // The dynamic local runs' names, by append: GCC 12 at -O3 sees a false
+  // -Wrestrict overlap in operator+ onto a temporary string.
+  std::vector<std::string> dynamic_names;
+  int width = 42;
+  for (const RefitPolicy& policy : o.policies) {
+    dynamic_names.emplace_back("dynamic, local, ").append(policy.label());
+    width = std::max(width, static_cast<int>(dynamic_names.back().size()));
+  }
   std::printf("\n");
-  print_header();
-  print_row("steady, rigorous", c.steady_rigorous, 1.0);
-  print_row("steady, local", c.steady_local, speed_up(c.steady_rigorous, c.steady_local));
+  print_header(width);
+  print_row(width, "steady, rigorous", c.steady_rigorous, 1.0);
+  print_row(width, "steady, local", c.steady_local, speed_up(c.steady_rigorous, c.steady_local));
   std::printf("  steady difference: largest |dT| %.2e K, largest |dx| %.2e\n", c.steady.t,
               c.steady.x);
+  std::printf("\n");
+  print_products(c.results_rigorous, c.results_local);
+  if (o.print_profiles) {
+    std::printf("\n  Steady profiles (local mode):\n");
+    print_profiles(c.results_local, d.feed_tray);
+  }
   if (c.dynamic_local.empty()) return;
   std::printf(
       "\n  Dynamic: %d implicit-Euler steps of %.3f h after the feed's propane rises by %.3f\n",
       o.dynamic.steps, o.dynamic.dt, o.feed_shift);
-  std::printf(
-      "  (outer = steps; fits = stage refits, moved = refits that returned a negative set "
-      "number)\n");
-  print_header();
-  print_row("dynamic, rigorous", c.dynamic_rigorous, 1.0);
+  print_header(width);
+  print_row(width, "dynamic, rigorous", c.dynamic_rigorous, 1.0);
   for (std::size_t k = 0; k < c.dynamic_local.size(); ++k) {
-    print_row("dynamic, local, " + o.policies[k].label(), c.dynamic_local[k],
+    print_row(width, dynamic_names[k], c.dynamic_local[k],
               speed_up(c.dynamic_rigorous, c.dynamic_local[k]));
   }
   std::printf(

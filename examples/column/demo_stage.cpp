@@ -14,7 +14,8 @@ namespace demo {
 
 int run_column() {
   std::printf(
-      "\n== The column: an equation-oriented host, local models against the rigorous system ==\n");
+      "\n== Stage 6: the column, an equation-oriented host: local models against the rigorous "
+      "system ==\n");
   standin::reset();
   GPIOUT = 0;
   column::set_messages_quiet(false);
@@ -22,6 +23,7 @@ int run_column() {
   options.components = 10;
   options.trays = 20;
   options.dynamic.steps = 60;
+  options.print_profiles = false;  // the full run prints them
   // The host's default policy; a fine and a coarse fixed threshold.
   options.policies = {
       column::RefitPolicy::standard(), {false, 0.01, 1e-4, 2}, {false, 1.0, 1e-2, 2}};
@@ -29,9 +31,11 @@ int run_column() {
   column::print_comparison(c, options);
   std::printf("\n");
   column::print_headline(c.work_precision);
+  // The program's path as this build made it, so the line works from any folder.
   std::printf(
-      "\n  The full run (200 steps, more thresholds, pictures): "
-      "build/release/examples/column/column_host --plots column\n");
+      "\n  The full run (200 steps, more thresholds, pictures column_*.svg here):\n    %s --plots "
+      "column\n",
+      LP_COLUMN_HOST);
   return c.ok ? 0 : 1;
 }
 

@@ -71,6 +71,10 @@ Design naphtha_stabiliser(int trays) {
   d.ids = feed.ids;
   d.z = feed.z;
   d.light = feed.light;
+  d.light_key = "N-BUTANE";
+  d.heavy_key = "I-PENTAN";
+  d.light_key_name = "n-butane";
+  d.heavy_key_name = "isopentane";
   finish(d, trays);
   return d;
 }

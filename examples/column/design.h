@@ -12,18 +12,21 @@ struct Design {
   std::string name = "Depropaniser";
   std::vector<std::string> ids;  // the stand-in's component identifiers
   std::vector<double> z;         // feed mole fractions, summing to 1
-  std::vector<bool> light;       // at or lighter than the light key (propane)
-  int trays = 20;                // equilibrium stages between condenser and reboiler
-  int feed_tray = 10;            // counted from the top, 1..trays
-  double feed_rate = 100.0;      // kmol/h
-  double feed_t = 60.0;          // the feed enters as a liquid at this temperature
-  double p_top = 16.0;           // condenser pressure
-  double dp_tray = 0.05;         // pressure rise per stage going down
-  double reflux_ratio = 2.0;     // reflux over distillate
-  double distillate = 0;         // kmol/h; the bottoms rate is feed_rate - distillate
-  double tray_holdup = 1.0;      // kmol of liquid on a tray
-  double drum_holdup = 5.0;      // reflux drum
-  double sump_holdup = 10.0;     // reboiler sump
+  std::vector<bool> light;       // at or lighter than the light key
+  // The split's keys: identifiers and the names an engineer reads.
+  std::string light_key = "PROPANE", heavy_key = "I-BUTANE";
+  std::string light_key_name = "propane", heavy_key_name = "isobutane";
+  int trays = 20;             // equilibrium stages between condenser and reboiler
+  int feed_tray = 10;         // counted from the top, 1..trays
+  double feed_rate = 100.0;   // kmol/h
+  double feed_t = 60.0;       // the feed enters as a liquid at this temperature
+  double p_top = 16.0;        // condenser pressure
+  double dp_tray = 0.05;      // pressure rise per stage going down
+  double reflux_ratio = 2.0;  // reflux over distillate
+  double distillate = 0;      // kmol/h; the bottoms rate is feed_rate - distillate
+  double tray_holdup = 1.0;   // kmol of liquid on a tray
+  double drum_holdup = 5.0;   // reflux drum
+  double sump_holdup = 10.0;  // reboiler sump
 
   int stages() const { return trays + 2; }  // condenser 0, trays 1..N, reboiler N + 1
   int components() const { return static_cast<int>(ids.size()); }

@@ -1,8 +1,10 @@
-// The comparison's two pictures: the steady temperature profile and the
-// temperature response of three stages to the feed step, local against
-// rigorous.
+// The comparison's two pictures: the steady temperature and composition
+// profiles, and the temperature response of three stages to the feed step
+// with its deviation from the rigorous response; local against rigorous.
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "comparison.h"
 #include "svg.h"
@@ -12,12 +14,14 @@ namespace {
 
 constexpr const char* kColours[] = {"#1f77b4", "#d62728", "#2ca02c"};
 
-Chart profile_chart(const Comparison& c) {
-  Chart chart;
-  chart.title = "Steady temperature profile: local models (line) against Peng-Robinson (points)";
-  chart.x_label = "T / C";
-  chart.y_label = "stage (0 condenser, " + std::to_string(c.layout.stages - 1) + " reboiler)";
-  chart.y_downwards = true;
+std::string stage_axis(const Comparison& c) {
+  return "stage (0 condenser, " + std::to_string(c.layout.stages - 1) + " reboiler)";
+}
+
+Chart temperature_profile(const Comparison& c) {
+  // Built whole: assigning short literals to the strings afterwards draws a
+  // false -Wrestrict from GCC 12 at -O3.
+  Chart chart{"Temperature", "T / C", stage_axis(c), {}, true};
   Series local{"local", kColours[0], {}, {}, false},
       rigorous{"rigorous", kColours[1], {}, {}, true};
   for (int j = 0; j < c.layout.stages; ++j) {
@@ -27,6 +31,28 @@ Chart profile_chart(const Comparison& c) {
     rigorous.y.push_back(j);
   }
   chart.series = {local, rigorous};
+  return chart;
+}
+
+// The keys of the split in the liquid.
+Chart composition_profile(const Comparison& c) {
+  Chart chart{"Key components of the split", "liquid mole fraction", stage_axis(c), {}, true};
+  int colour = 0;
+  for (const std::string& name : {c.design.light_key, c.design.heavy_key}) {
+    const int i = component_index(c.design, name);
+    if (i < 0) continue;
+    Series local{name + ", local", kColours[colour], {}, {}, false};
+    Series rigorous{name + ", rigorous", kColours[colour], {}, {}, true};
+    colour += 2;  // blue and green: red is the temperature's rigorous points
+    for (int j = 0; j < c.layout.stages; ++j) {
+      local.x.push_back(c.v_local[c.layout.x(j, i)]);
+      local.y.push_back(j);
+      rigorous.x.push_back(c.v_rigorous[c.layout.x(j, i)]);
+      rigorous.y.push_back(j);
+    }
+    chart.series.push_back(local);
+    chart.series.push_back(rigorous);
+  }
   return chart;
 }
 
@@ -43,11 +69,11 @@ std::vector<int> watched_stages(const Comparison& c) {
 }
 
 Chart response_chart(const Comparison& c, const ComparisonOptions& o, std::size_t policy) {
-  Chart chart;
-  chart.title = "Response to the feed step: local models, refit at " + o.policies[policy].label() +
-                " (lines), against Peng-Robinson (points)";
-  chart.x_label = "time / h";
-  chart.y_label = "T / C";
+  Chart chart{"Temperatures: local models (lines) against Peng-Robinson (points)",
+              "time / h",
+              "T / C",
+              {},
+              false};
   const auto& local = c.dynamic_local[policy].states;
   const auto& rigorous = c.dynamic_rigorous.states;
   int colour = 0;
@@ -71,13 +97,43 @@ Chart response_chart(const Comparison& c, const ComparisonOptions& o, std::size_
   return chart;
 }
 
+// What the response's scale hides: the local temperatures minus the
+// rigorous ones at every step, in millikelvin.
+Chart deviation_chart(const Comparison& c, const ComparisonOptions& o, std::size_t policy) {
+  Chart chart{
+      "Deviation: local minus Peng-Robinson", "time / h", "T local - T rigorous / mK", {}, false};
+  const auto& local = c.dynamic_local[policy].states;
+  const auto& rigorous = c.dynamic_rigorous.states;
+  int colour = 0;
+  for (int j : watched_stages(c)) {
+    Series line{"stage " + std::to_string(j), kColours[colour++], {}, {}, false};
+    for (std::size_t k = 0; k < std::min(local.size(), rigorous.size()); ++k) {
+      line.x.push_back(static_cast<double>(k) * o.dynamic.dt);
+      line.y.push_back(1e3 * (local[k][c.layout.t(j)] - rigorous[k][c.layout.t(j)]));
+    }
+    chart.series.push_back(line);
+  }
+  return chart;
+}
+
 }  // namespace
 
 bool write_plots(const Comparison& c, const ComparisonOptions& o, const std::string& profile,
                  const std::string& response, std::size_t policy) {
   if (!c.ok) return false;
-  bool ok = write_svg(profile, profile_chart(c));
-  if (policy < c.dynamic_local.size()) ok = write_svg(response, response_chart(c, o, policy)) && ok;
+  const Figure profiles{
+      "Steady profiles of the depropaniser: local models (lines) against Peng-Robinson "
+      "(points)",
+      {temperature_profile(c), composition_profile(c)},
+      2};
+  bool ok = write_svg(profile, profiles);
+  if (policy < c.dynamic_local.size()) {
+    const Figure figure{"Response to the feed step, local models refitted at " +
+                            o.policies[policy].label() + ", against Peng-Robinson",
+                        {response_chart(c, o, policy), deviation_chart(c, o, policy)},
+                        1};
+    ok = write_svg(response, figure) && ok;
+  }
   return ok;
 }
 

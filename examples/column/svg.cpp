@@ -4,12 +4,19 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace column {
 namespace {
 
+// One panel: its plot area and, on the right, its legend.
 constexpr double kWidth = 820, kHeight = 520, kLeft = 80, kRight = 200, kTop = 50, kBottom = 60;
+// Titles: font sizes, and the width of a character as a share of the size
+// (generous for a sans-serif face, so that a wrapped line always fits).
+constexpr double kFigureTitleSize = 15, kPanelTitleSize = 13, kCharWidth = 0.6;
+constexpr double kLineGap = 1.35;
 
 struct Range {
   double lo = 1e300, hi = -1e300;
@@ -86,9 +93,58 @@ Series on_axes(const Series& s, bool log_x, bool log_y) {
 
 }  // namespace
 
-bool write_svg(const std::string& path, const Chart& original) {
+std::vector<std::string> wrap_text(const std::string& text, std::size_t width) {
+  std::vector<std::string> lines;
+  std::string line, word;
+  const auto place = [&] {
+    if (word.empty()) return;
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      lines.push_back(line);
+      line.clear();
+    }
+    if (!line.empty()) line += ' ';
+    line += word;
+    word.clear();
+  };
+  for (char c : text) {
+    if (c == ' ') {
+      place();
+    } else {
+      word += c;
+    }
+  }
+  place();
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+namespace {
+
+// Lines of text from (x, y) down, each `size` high; returns the y below them.
+double text_lines(std::ostringstream& svg, const std::vector<std::string>& lines, double x,
+                  double y, double size) {
+  for (const std::string& line : lines) {
+    y += size * kLineGap;
+    svg << "<text x=\"" << x << "\" y=\"" << y << "\" font-size=\"" << size << "\">" << line
+        << "</text>\n";
+  }
+  return y;
+}
+
+std::size_t characters_in(double width, double size) {
+  return static_cast<std::size_t>(width / (kCharWidth * size));
+}
+
+// One panel with its top left corner at (x0, y0): its wrapped title in the
+// top margin (which grows with it), then the plot. Returns its height.
+double draw_chart(std::ostringstream& svg, const Chart& original, double x0, double y0) {
   Chart chart = original;
   for (Series& s : chart.series) s = on_axes(s, chart.log_x, chart.log_y);
+  const std::vector<std::string> title =
+      wrap_text(chart.title, characters_in(kWidth - kLeft - 20, kPanelTitleSize));
+  const double top =
+      std::max(kTop, 12 + static_cast<double>(title.size()) * kPanelTitleSize * kLineGap);
+  text_lines(svg, title, x0 + kLeft, y0, kPanelTitleSize);
   Range rx, ry;
   for (const Series& s : chart.series) {
     for (double v : s.x) rx.lo = std::min(rx.lo, v), rx.hi = std::max(rx.hi, v);
@@ -96,34 +152,31 @@ bool write_svg(const std::string& path, const Chart& original) {
   }
   rx.widen();
   ry.widen();
+  const double left = x0 + kLeft, plot_top = y0 + top;
   const double w = kWidth - kLeft - kRight, h = kHeight - kTop - kBottom;
-  const auto px = [&](double v) { return kLeft + (v - rx.lo) / (rx.hi - rx.lo) * w; };
+  const auto px = [&](double v) { return left + (v - rx.lo) / (rx.hi - rx.lo) * w; };
   const auto py = [&](double v) {
     const double f = (v - ry.lo) / (ry.hi - ry.lo);
-    return kTop + (chart.y_downwards ? f : 1 - f) * h;
+    return plot_top + (chart.y_downwards ? f : 1 - f) * h;
   };
-  std::ostringstream svg;
-  svg.precision(6);
-  svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << kWidth << "\" height=\"" << kHeight
-      << "\" font-family=\"sans-serif\" font-size=\"12\">\n"
-      << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
-      << "<text x=\"" << kLeft << "\" y=\"28\" font-size=\"15\">" << chart.title << "</text>\n";
   for (double t : chart.log_x ? decade_ticks(rx) : ticks(rx)) {
-    svg << "<line x1=\"" << px(t) << "\" x2=\"" << px(t) << "\" y1=\"" << kTop << "\" y2=\""
-        << kTop + h << "\" stroke=\"#ddd\"/><text x=\"" << px(t) << "\" y=\"" << kTop + h + 18
-        << "\" text-anchor=\"middle\">" << tick_label(t, chart.log_x) << "</text>\n";
+    svg << "<line x1=\"" << px(t) << "\" x2=\"" << px(t) << "\" y1=\"" << plot_top << "\" y2=\""
+        << plot_top + h << "\" stroke=\"#ddd\"/><text x=\"" << px(t) << "\" y=\""
+        << plot_top + h + 18 << "\" text-anchor=\"middle\">" << tick_label(t, chart.log_x)
+        << "</text>\n";
   }
   for (double t : chart.log_y ? decade_ticks(ry) : ticks(ry)) {
-    svg << "<line x1=\"" << kLeft << "\" x2=\"" << kLeft + w << "\" y1=\"" << py(t) << "\" y2=\""
-        << py(t) << "\" stroke=\"#ddd\"/><text x=\"" << kLeft - 8 << "\" y=\"" << py(t) + 4
+    svg << "<line x1=\"" << left << "\" x2=\"" << left + w << "\" y1=\"" << py(t) << "\" y2=\""
+        << py(t) << "\" stroke=\"#ddd\"/><text x=\"" << left - 8 << "\" y=\"" << py(t) + 4
         << "\" text-anchor=\"end\">" << tick_label(t, chart.log_y) << "</text>\n";
   }
-  svg << "<rect x=\"" << kLeft << "\" y=\"" << kTop << "\" width=\"" << w << "\" height=\"" << h
+  const double label_x = x0 + 20, label_y = plot_top + h / 2;
+  svg << "<rect x=\"" << left << "\" y=\"" << plot_top << "\" width=\"" << w << "\" height=\"" << h
       << "\" fill=\"none\" stroke=\"black\"/>\n"
-      << "<text x=\"" << kLeft + w / 2 << "\" y=\"" << kHeight - 15 << "\" text-anchor=\"middle\">"
-      << chart.x_label << "</text>\n"
-      << "<text x=\"20\" y=\"" << kTop + h / 2 << "\" transform=\"rotate(-90 20 " << kTop + h / 2
-      << ")\" text-anchor=\"middle\">" << chart.y_label << "</text>\n";
+      << "<text x=\"" << left + w / 2 << "\" y=\"" << plot_top + h + kBottom - 15
+      << "\" text-anchor=\"middle\">" << chart.x_label << "</text>\n"
+      << "<text x=\"" << label_x << "\" y=\"" << label_y << "\" transform=\"rotate(-90 " << label_x
+      << " " << label_y << ")\" text-anchor=\"middle\">" << chart.y_label << "</text>\n";
   int legend = 0;
   for (std::size_t k = 0; k < chart.series.size(); ++k) {
     const Series& s = chart.series[k];
@@ -139,7 +192,8 @@ bool write_svg(const std::string& path, const Chart& original) {
       svg << "\"/>\n";
     }
     if (s.label.empty()) continue;
-    const double ly = kTop + 12 + 18.0 * legend++, lx = kWidth - kRight + 15;
+    const double ly = plot_top + 12 + 18.0 * legend++;
+    const double lx = x0 + kWidth - kRight + 15;
     if (s.points) {
       svg << "<circle cx=\"" << lx + 10 << "\" cy=\"" << ly << "\" r=\"3\" fill=\"" << s.colour
           << "\"/>\n";
@@ -149,10 +203,43 @@ bool write_svg(const std::string& path, const Chart& original) {
     }
     svg << "<text x=\"" << lx + 27 << "\" y=\"" << ly + 4 << "\">" << s.label << "</text>\n";
   }
-  svg << "</svg>\n";
+  return top + h + kBottom;
+}
+
+}  // namespace
+
+bool write_svg(const std::string& path, const Figure& figure) {
+  const int columns = std::max(figure.columns, 1);
+  const double width = kWidth * columns;
+  const std::vector<std::string> title =
+      wrap_text(figure.title, characters_in(width - 40, kFigureTitleSize));
+  std::ostringstream body;
+  body.precision(6);
+  double y = text_lines(body, title, 20, 4, kFigureTitleSize) + 6;
+  for (std::size_t first = 0; first < figure.panels.size(); first += columns) {
+    double row_height = 0;
+    for (std::size_t k = first; k < std::min(first + columns, figure.panels.size()); ++k) {
+      const double x = kWidth * static_cast<double>(k - first);
+      row_height = std::max(row_height, draw_chart(body, figure.panels[k], x, y));
+    }
+    y += row_height;
+  }
+  std::ostringstream svg;
+  svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << y
+      << "\" font-family=\"sans-serif\" font-size=\"12\">\n"
+      << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
+      << body.str() << "</svg>\n";
   std::ofstream out(path);
   out << svg.str();
   return static_cast<bool>(out);
+}
+
+bool write_svg(const std::string& path, const Chart& chart) {
+  Chart panel = chart;
+  Figure figure{chart.title, {}, 1};
+  panel.title.clear();
+  figure.panels.push_back(std::move(panel));
+  return write_svg(path, figure);
 }
 
 }  // namespace column

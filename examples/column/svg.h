@@ -1,4 +1,5 @@
-// A small line chart in SVG, enough for the column's two pictures.
+// A small line chart in SVG, enough for the column's pictures: one chart, or
+// a figure of several panels under one title.
 #pragma once
 
 #include <string>
@@ -20,7 +21,20 @@ struct Chart {
   bool log_x = false, log_y = false;  // decades; values that are not positive are left out
 };
 
+// Panels laid out row by row, `columns` to a row; titles too long for the
+// width are wrapped, never cut.
+struct Figure {
+  std::string title;
+  std::vector<Chart> panels;
+  int columns = 1;
+};
+
 // False when the file cannot be written.
+bool write_svg(const std::string& path, const Figure& figure);
 bool write_svg(const std::string& path, const Chart& chart);
+
+// `text` broken at blanks into lines of at most `width` characters (a longer
+// word stands alone).
+std::vector<std::string> wrap_text(const std::string& text, std::size_t width);
 
 }  // namespace column

@@ -258,7 +258,7 @@ void print_work_precision(const WorkPrecision& w) {
     return;
   }
   std::printf("  %-34s %7s %6s %6s %8s %9s %6s %7s %8s %9s %9s %9s %9s %6s %6s\n", "run", "step h",
-              "Newton", "factor", "rigorous", "evaluation", "refits", "CPU ms", "err T K", "err x",
+              "Newton", "LUs", "rigorous", "evals", "refits", "CPU ms", "err T K", "err x",
               "dev T K", "dev x", "ratio T", "x", "");
   for (int policy = -1; policy < static_cast<int>(o.policies.size()); ++policy) {
     for (const WorkPrecisionRun& r : w.runs) {

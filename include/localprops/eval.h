@@ -7,9 +7,12 @@
  * 0 value, 3 derivatives, 4 both, anything else nothing. DERIV is stored
  * column by column with leading dimension NDERIV: one row per output value,
  * one column per input (an array of n inputs takes n columns, N none; the
- * SETID and L columns are set to 0). STATUS becomes 4 on failure, with a
- * message, and outputs and DERIV are then left as they were; on success
- * STATUS is not touched. The two reserved arguments are not read.
+ * SETID and L columns are set to 0). The two reserved arguments are not
+ * read.
+ *
+ * STATUS: 4 is failure, with a message, the outputs and DERIV left as they
+ * were; on success STATUS is not touched (it may still hold the 1 a flash
+ * procedure left in it).  Test STATUS == 4 for failure.
  */
 #ifndef LOCALPROPS_EVAL_H
 #define LOCALPROPS_EVAL_H

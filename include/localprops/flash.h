@@ -13,8 +13,14 @@
  * ICALL refits the set named by w[1], returning its number negated when the
  * model moved beyond the host's tolerances.  w holds five reals kept by the
  * host per call site.  A pressure of 0.001234 on an all-liquid stream means
- * "not given": the bubble pressure replaces it.  STATUS 4 means the call
- * failed; T in degrees Celsius, P in bar.  Every argument by reference.
+ * "not given": the bubble pressure replaces it.  T in degrees Celsius, P in
+ * bar.  Every argument by reference.
+ *
+ * STATUS, as the host's interface has it: every procedure here sets STATUS
+ * to 1 when it begins its work, so 1 is success; 2 is success with a warning
+ * (a sampler warning, a renaming of the liquids, equal liquid densities); 4
+ * is failure, with a message, the outputs left as they were.  Test
+ * STATUS == 4 for failure: a test of STATUS != 0 takes every success for one.
  */
 #ifndef LOCALPROPS_FLASH_H
 #define LOCALPROPS_FLASH_H

@@ -50,6 +50,9 @@ LPInitializationBlock* GetDLLInitializationData(void);
 int64_t RegisterDummyOptionsHandler(void* handler);
 
 /* ---- workspace allocator --------------------------------------------------
+ * GPLAWS has no STATUS (its failure is indices of 0, below).  In the other
+ * procedures STATUS 4 is failure, and the flash procedures set 1 on success
+ * (flash.h).
  * GPLAWS follows the procedures' convention: every argument by reference,
  * all 8-byte integers.  It keeps one block of 25*N reals in the host's work
  * array DMS_PLEX and returns in I1..I23 the 1-based indices of 23 vectors of

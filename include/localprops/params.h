@@ -5,11 +5,17 @@
  * stream's state, fit local models and keep their coefficients in a parameter
  * set whose number they return (negated when a refit moved the model beyond
  * the host's tolerances).  ICALL: 1 create a set, 2 release all sets, any
- * other value refit the set named by W(2).  STATUS 4 means the call failed.
- * T and P are on the host's scale; every argument is passed by reference.
- * A missing argument, a temperature that is not finite or at or below
- * absolute zero, or a pressure that is not finite is refused (STATUS 4 and a
- * message naming the value) before anything is sampled or stored.
+ * other value refit the set named by W(2).  T and P are on the host's
+ * scale; every argument is passed by reference.  A missing argument, a
+ * temperature that is not finite or at or below absolute zero, or a pressure
+ * that is not finite is refused (STATUS 4 and a message naming the value)
+ * before anything is sampled or stored.
+ *
+ * STATUS: 4 is failure, with a message, the outputs left as they were; 2 a
+ * sampler warning (print level above 0: solid components; above 1: a
+ * pressure below 10 Pa, a clamped K-value slope); on success without a
+ * warning STATUS is left as it was.  Unlike the flash procedures (flash.h),
+ * which set 1 on success, these never set 1: test STATUS == 4 for failure.
  */
 #ifndef LOCALPROPS_PARAMS_H
 #define LOCALPROPS_PARAMS_H

@@ -4,6 +4,9 @@
  * IUOM selects the host unit set (1 metric, 2 English), IDRCT the direction
  * (1 host set to SI, 2 SI to host set). A bad flag pair returns 0.0 and, at
  * print level GPIOUT above 1, prints an error naming the function and flags.
+ * They have no STATUS argument: the 0.0 of a bad flag pair is their only
+ * failure.  (Where a procedure has a STATUS, 4 is failure, and the flash
+ * procedures set 1 on success; see flash.h.)
  */
 #ifndef LOCALPROPS_UNITS_H
 #define LOCALPROPS_UNITS_H

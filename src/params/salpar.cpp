@@ -148,6 +148,22 @@ void print_identifier_line(std::span<const char, 8> id) {
                sizeof kFormat - 1);
 }
 
+void warn_if_k_slope_clamped(Context& c, std::size_t i, const KValueFit& k) {
+  if (!k.b_clamped() || GPIOUT <= 1) return;
+  c.status = 2;
+  char id[8];
+  SAIGCI(&c.in.components[i], id, sizeof id);
+  std::size_t length = sizeof id;
+  while (length > 0 && id[length - 1] == ' ') --length;
+  // The identifier is the host's text, passed as a value (see above).
+  static constexpr char kFormat[] =
+      "SALPAR-W-Temperature coefficient B of ln(K*P) = A + B/T + C*P\\n         of %s "
+      "clamped from %.6g K to %.6g K at %.2f K.\\n";
+  const int32_t unit = 0;
+  SuPrintByRef(&unit, kFormat, id, length_arg(length), &k.b_sampled, &k.b, &c.t,
+               sizeof kFormat - 1);
+}
+
 }  // namespace sampler
 
 void SALPAR(const SalparInput& in, SampledCoefficients& out, int64_t& status) {

@@ -122,9 +122,11 @@ MonitorValues liquid_monitor(Context& c, double t, double p, const double* x, co
                              double* phi, double* dphi);
 
 // ln(K P) = A + B/T + C P from the fugacity coefficients of a liquid and the
-// vapour, with the clamps of the sampler.
+// vapour, with the clamps of the sampler. b_sampled is B before its clamp.
 struct KValueFit {
   double a, b, c;
+  double b_sampled;
+  bool b_clamped() const { return b != b_sampled; }
 };
 KValueFit vle_k_value(double phi_l, double dphi_l, double phi_l_plus, double phi_v, double dphi_v,
                       double phi_v_plus, double t, double p, double dp);
@@ -142,6 +144,11 @@ void gather_liquid(Context& c, std::span<const double> x);
 
 // One line of the solid-components warning: ten blanks and the identifier.
 void print_identifier_line(std::span<const char, 8> id);
+
+// Above print level 1, a K fit whose 1/T coefficient the clamp changed
+// prints a warning naming the component (position i of the caller's list)
+// and sets STATUS 2; the clamped fit is kept either way.
+void warn_if_k_slope_clamped(Context& c, std::size_t i, const KValueFit& k);
 
 void sample_vapour(Context& c);
 void sample_liquid(Context& c, int liquid);

@@ -137,15 +137,19 @@ KValueFit vle_k_value(double phi_l, double dphi_l, double phi_l_plus, double phi
   const double kc = std::max(k, 1e-10);
   const double dk = (dphi_l - dphi_v * k) / phi_v;
   // The temperature slope of ln K stays within what a vapour pressure curve
-  // can have; an inverted slope would make the K-value fall with T.
-  const double b = std::clamp(-dk * t * t / kc, -100000.0, -100.0);
+  // can have; an inverted slope would make the K-value fall with T. A gas
+  // far above its critical point (N2 in a hydrocarbon liquid) has K falling
+  // with T, so the clamp gives it a slope of the wrong sign: the sampler
+  // warns of it (warn_if_k_slope_clamped).
+  const double b_sampled = -dk * t * t / kc;
+  const double b = std::clamp(b_sampled, -100000.0, -100.0);
   const double c_p =
       std::min(1.0 / p + (phi_l_plus - phi_l - (phi_v_plus - phi_v) * k) / (phi_v * dp) / kc, 1e-5);
   const double a = std::log(std::min(kc, 1e10) * p) - b / t - c_p * p;
-  return {a, b, c_p};
+  return {a, b, c_p, b_sampled};
 }
 
-KValueFit inert_k_value(double p) { return {std::log(1e-10 * p), 0.0, 0.0}; }
+KValueFit inert_k_value(double p) { return {std::log(1e-10 * p), 0.0, 0.0, 0.0}; }
 
 LinearK linear_k_value(double phi_num, double dphi_num, double phi_den, double dphi_den, double t) {
   const double k = phi_num / phi_den;

@@ -152,6 +152,7 @@ void sample_liquid(Context& c, int liquid) {
               ? inert_k_value(c.p)
               : vle_k_value(fug.phi[i], fug.dphi[i], fug.phi_plus[i], c.vapour.phi[i],
                             c.vapour.dphi[i], c.vapour.phi_plus[i], t, c.p, c.dp);
+      warn_if_k_slope_clamped(c, i, k);
       ka[i] = k.a;
       kb[i] = k.b;
       kc[i] = k.c;

@@ -148,12 +148,14 @@ bool sample_free_water(Context& c) {
   if (vapour && water_in_a >= 0) {
     const KValueFit k =
         vle_k_value(at.phi_w, at.dphi_w, plus.phi_w, phi_v, dphi_v, phi_v_plus, t, c.p, c.dp);
+    warn_if_k_slope_clamped(c, w, k);
     o.k2_A[0] = k.a;
     o.k2_B[0] = k.b;
     o.k2_C[0] = k.c;
     if (liquid1 && water_in_b >= 0) {
       const KValueFit kl =
           vle_k_value(phi_l, dphi_l, phi_l_plus, phi_v, dphi_v, phi_v_plus, t, c.p, c.dp);
+      warn_if_k_slope_clamped(c, w, kl);
       o.k1_A[w] = kl.a;
       o.k1_B[w] = kl.b;
       o.k1_C[w] = kl.c;

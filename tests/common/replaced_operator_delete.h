@@ -7,15 +7,31 @@
 #include <cstdlib>
 #include <new>
 
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+namespace lptest {
+// Out of line: where GCC inlines a delete below into code that used the
+// replaced operator new (GoogleTest's test factory, at -Os), it sees free()
+// on memory from operator new and, not knowing both are replaced, reports a
+// mismatch (-Wmismatched-new-delete).
+[[gnu::noinline]] inline void release_replaced(void* p) noexcept { std::free(p); }
+}  // namespace lptest
+
+void operator delete(void* p) noexcept { lptest::release_replaced(p); }
+void operator delete[](void* p) noexcept { lptest::release_replaced(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { lptest::release_replaced(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { lptest::release_replaced(p); }
+void operator delete(void* p, std::size_t) noexcept { lptest::release_replaced(p); }
+void operator delete[](void* p, std::size_t) noexcept { lptest::release_replaced(p); }
+void operator delete(void* p, std::align_val_t) noexcept { lptest::release_replaced(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { lptest::release_replaced(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+  lptest::release_replaced(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+  lptest::release_replaced(p);
+}
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+  lptest::release_replaced(p);
+}
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+  lptest::release_replaced(p);
+}

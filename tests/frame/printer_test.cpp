@@ -179,6 +179,14 @@ std::string joined(const std::vector<std::string>& lines) {
   return all;
 }
 
+// A one-character prefix joined by append: GCC 12 at -O3 reports a false
+// -Wrestrict overlap inside operator+(const char*, std::string&&).
+std::string after(char first, const std::string& rest) {
+  std::string out(1, first);
+  out += rest;
+  return out;
+}
+
 struct WrapCase {
   const char* name;
   std::string text;
@@ -191,7 +199,8 @@ TEST_F(PrinterTest, WrapsFullLines) {
     for (int i = 0; i < 50; ++i) w += "abcd ";
     return w;
   }();
-  const std::string quoted_tail = "\"" + std::string(50, 'b') + " " + std::string(150, 'b') + "\"";
+  const std::string quoted_tail =
+      after('"', std::string(50, 'b') + " " + std::string(150, 'b') + "\"");
   const std::vector<WrapCase> wraps = {
       {"no break candidate: cut after 256",
        std::string(300, 'a'),
@@ -201,13 +210,13 @@ TEST_F(PrinterTest, WrapsFullLines) {
        {words.substr(0, 249), " efghijklmnop"}},
       {"blank inside quotes is no break point",
        std::string(100, 'a') + " " + quoted_tail,
-       {std::string(100, 'a'), " " + quoted_tail}},
+       {std::string(100, 'a'), after(' ', quoted_tail)}},
       {"other punctuation when there is no blank",
        std::string(200, 'a') + "," + std::string(100, 'a'),
-       {std::string(200, 'a'), "," + std::string(100, 'a')}},
+       {std::string(200, 'a'), after(',', std::string(100, 'a'))}},
       {"a blank at position 0 is no break point",
-       " " + std::string(300, 'a'),
-       {" " + std::string(255, 'a'), std::string(45, 'a')}},
+       after(' ', std::string(300, 'a')),
+       {after(' ', std::string(255, 'a')), std::string(45, 'a')}},
       {"exactly 256 characters need no wrap", std::string(256, 'a'), {std::string(256, 'a')}},
   };
   for (const WrapCase& w : wraps) {

@@ -278,10 +278,10 @@ std::vector<Export> key_component_rows() {
                   a.at<void>(35), a.at<I>(36), 8, 40);
        }},
       {"GPLLLEKC",
-       {K::temperature,   K::pressure,      K::fractions, K::stream_count, K::fractions, K::count,
-        K::real,          K::real,          K::output,    K::reserved,     K::output,    K::output,
-        K::output,        K::output,        K::output,    K::output,       K::output,    K::output,
-        K::required_text, K::required_text, K::key_count, K::setno_out,    K::output,    K::output,
+       {K::temperature,   K::pressure,      K::fractions, K::stream_count, K::fractions,  K::count,
+        K::real,          K::real,          K::output,    K::reserved,     K::output,     K::output,
+        K::output,        K::output,        K::output,    K::output,       K::output,     K::output,
+        K::required_text, K::required_text, K::key_count, K::setno_out,    K::output,     K::output,
         K::status,        K::stream,        K::history,   K::reserved,     K::param_icall},
        [](const Args& a) {
          GPLLLEKC(a.at<D>(0), a.at<D>(1), a.at<D>(2), a.at<I>(3), a.at<D>(4), a.at<I>(5),

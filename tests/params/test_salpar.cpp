@@ -343,6 +343,46 @@ TEST_F(SalparTest, SolidIdentifierIsPrintedAsItIs) {
   }
 }
 
+// N2 dissolved in a hexane-rich liquid: its K falls with T, and the clamp of the
+// 1/T coefficient gives it -100 K instead. Above print level 1 the sampler
+// says so (status 2); the clamped coefficients are the same at every level.
+TEST_F(SalparTest, ClampedKSlopeIsReportedAbovePrintLevelOne) {
+  std::vector<double> at_level_one;
+  for (int64_t level : {0, 1, 2}) {
+    // Each stream replaces the flowsheet's components: made afresh each time.
+    const SamplerRun run{
+        props::make_stream({"N2", "METHANE", "N-HEXANE"}, props::Method::PengRobinson),
+        {0.002, 0.1, 0.898},
+        1.0,
+        {0.05, 0.9, 0.05}};
+    GPIOUT = level;
+    log.clear();
+    int64_t status = 0;
+    const lp::SampledCoefficients s = run.run(kTwoPhase, 313.15, 30e5, status);
+    EXPECT_EQ(s.k1_B[0], -100.0);
+    if (level == 1) at_level_one = SamplerRun::flatten(s);
+    if (level == 2) {
+      EXPECT_EQ(SamplerRun::flatten(s), at_level_one) << "the clamp is kept";
+    }
+    EXPECT_EQ(status, level > 1 ? 2 : 0) << level;
+    const std::string warning =
+        "SALPAR-W-Temperature coefficient B of ln(K*P) = A + B/T + C*P\n         of N2 clamped "
+        "from ";
+    EXPECT_EQ(log.contains(warning), level > 1) << level;
+    EXPECT_EQ(log.contains("to -100 K at 313.15 K.\n"), level > 1) << level;
+    EXPECT_FALSE(log.contains(" of METHANE ")) << "methane's K rises with T here";
+    EXPECT_FALSE(log.contains(" of N-HEXANE ")) << "hexane's K rises with T";
+    // A stream whose slopes are all within the clamp is fitted silently.
+    const SamplerRun plain = hydrocarbons(props::Method::PengRobinson);
+    log.clear();
+    status = 0;
+    plain.run(kTwoPhase, 320.0, 15e5, status);
+    EXPECT_EQ(status, 0) << level;
+    EXPECT_FALSE(log.contains("SALPAR-W-")) << level;
+  }
+  GPIOUT = 0;
+}
+
 struct KCase {
   const char* what;
   double phi_l, dphi_l, phi_l_plus, phi_v, dphi_v, phi_v_plus;
@@ -357,21 +397,28 @@ TEST(SalparKValue, TangentOfLnKPAndItsClamps) {
       {"K falling with T", 2.0, 0.5, 2.0, 1.0, 0.0, 1.0, 300.0, 1e5, 100.0},
       {"steep", 2.0, -50.0, 2.0, 1.0, 0.0, 1.0, 300.0, 1e5, 100.0},
       {"K rising with P", 1.0, -0.01, 1.5, 1.0, 0.0, 1.0, 300.0, 1e5, 100.0},
+      {"K rising with T", 1.0, 0.01, 1.0, 1.0, 0.0, 1.0, 300.0, 1e5, 100.0},
   };
+  int clamped = 0;
   for (const KCase& c : cases) {
     const lp::sampler::KValueFit k = lp::sampler::vle_k_value(
         c.phi_l, c.dphi_l, c.phi_l_plus, c.phi_v, c.dphi_v, c.phi_v_plus, c.t, c.p, c.dp);
     const double kv = c.phi_l / c.phi_v;
     const double kc = std::max(kv, 1e-10);
-    const double b =
-        std::clamp(-(c.dphi_l - c.dphi_v * kv) / c.phi_v * c.t * c.t / kc, -1e5, -100.0);
+    const double b_sampled = -(c.dphi_l - c.dphi_v * kv) / c.phi_v * c.t * c.t / kc;
+    const double b = std::clamp(b_sampled, -1e5, -100.0);
     EXPECT_DOUBLE_EQ(k.b, b) << c.what;
+    EXPECT_DOUBLE_EQ(k.b_sampled, b_sampled) << c.what;
+    EXPECT_EQ(k.b_clamped(), b != b_sampled) << c.what;
+    clamped += k.b_clamped();
     EXPECT_LE(k.b, -100.0) << c.what;
     EXPECT_GE(k.b, -1e5) << c.what;
     EXPECT_LE(k.c, 1e-5) << c.what;
     // Whatever the clamps did, the model passes through the clamped K.
     EXPECT_NEAR(k.a + k.b / c.t + k.c * c.p, std::log(std::min(kc, 1e10) * c.p), 1e-9) << c.what;
   }
+  EXPECT_GT(clamped, 0);
+  EXPECT_LT(clamped, static_cast<int>(cases.size()));
   const lp::sampler::KValueFit inert = lp::sampler::inert_k_value(1e5);
   EXPECT_DOUBLE_EQ(inert.a, std::log(1e-10 * 1e5));
   EXPECT_EQ(inert.b, 0.0);

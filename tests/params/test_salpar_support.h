@@ -14,6 +14,7 @@ struct SamplerRun {
   int64_t stream = 0;
   std::vector<double> x;  // liquid 1, liquid 2 and vapour alike
   double f1 = 1.0;
+  std::vector<double> y = {};  // the vapour's own composition, when not empty
 
   lp::SampledCoefficients run(lp::PhaseFlags flags, double t_k, double p_pa, int64_t& status,
                               double fill = 0.0) const {
@@ -27,7 +28,7 @@ struct SamplerRun {
     in.components = indices.component_numbers(static_cast<int64_t>(x.size()));
     in.x1 = x;
     in.x2 = x;
-    in.y = x;
+    in.y = y.empty() ? x : y;
     in.f1 = f1;
     in.record = indices.record_ptr();
     in.base_flag = indices.s1();

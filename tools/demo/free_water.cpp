@@ -167,22 +167,35 @@ int liquid_over_free_water() {
       setno, klw[0], rhow);
   print_header("KLW local");
   const std::vector<double> x_n = normalised(x);
+  double below = 0, above = 0;  // KLW's deviation at -10 and +10 K
   for (double dt : {-10.0, -5.0, 0.0, 5.0, 10.0}) {
     const double tt = t + dt, tk = tt + 273.15;
     const auto liquid = props::phase_properties(kMethod, Phase::Liquid, tk, p_pa, comps, x_n);
     const auto water = free_water(tk, p_pa);
     const Rigorous r{std::exp(liquid.ln_phi[0] - water.ln_phi[0]), water.h,
                      free_water_density(tk, p_pa)};
-    print_row(tt, evaluate(GPPKLW, tt, setno), r, evaluate(GPPWEX, tt, setno),
-              evaluate(GPPWDX, tt, setno));
+    const double k_local = evaluate(GPPKLW, tt, setno);
+    print_row(tt, k_local, r, evaluate(GPPWEX, tt, setno), evaluate(GPPWDX, tt, setno));
+    if (dt == -10.0) below = k_local / r.k - 1;
+    if (dt == 10.0) above = k_local / r.k - 1;
   }
+  // The liquid-liquid models are K = a + b T, a tangent line; the rigorous
+  // coefficient is close to exponential in 1/T, convex, so the line runs
+  // below it on both sides.
+  std::printf(
+      "  KLW is the liquid-liquid model, K = a + b T: a straight line through the fit\n"
+      "  point with the rigorous slope there. The rigorous distribution coefficient\n"
+      "  curves (about exponential in 1/T), so the line falls below it on both sides:\n"
+      "  %+.1f %% at -10 K, %+.1f %% at +10 K. A host refits as T moves (the next call\n"
+      "  with another ICALL); the vapour-liquid K (ln K in 1/T) follows T much further.\n",
+      100 * below, 100 * above);
   return 0;
 }
 
 }  // namespace
 
 int run_free_water() {
-  std::printf("\n== Free water: GPL2PW and GPLLWE ==\n");
+  std::printf("\n== Stage 4: free water (GPL2PW, GPLLWE) ==\n");
   const int failures = gas_with_free_water() + liquid_over_free_water();
   int64_t status = 0;
   const int64_t release = 2;

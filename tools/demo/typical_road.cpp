@@ -199,6 +199,38 @@ void print_error_table(const Local& local, const State& s) {
   }
 }
 
+// The components whose local K moves with T against the rigorous one: the
+// sampler's clamp of the 1/T coefficient at -100 K (no vapour pressure curve
+// is flatter) gives a gas far above its critical point, whose K falls as T
+// rises, a slope of the wrong sign. Found from the slopes themselves, so the
+// note names whatever the stream holds.
+void explain_clamped_slopes(const Local& local, const State& s) {
+  const auto n = static_cast<std::size_t>(local.n);
+  std::vector<double> k(n), deriv(4 * n);
+  local.k_values(kT, kP, k.data(), deriv.data(), 4);
+  const double step = 0.5;  // K either side for the rigorous slope
+  const props::KValues up = props::rigorous_k_values(Method::PengRobinson, kT + step + 273.15,
+                                                     kP * 1e5, s.comps, s.x, s.y);
+  const props::KValues down = props::rigorous_k_values(Method::PengRobinson, kT - step + 273.15,
+                                                       kP * 1e5, s.comps, s.x, s.y);
+  std::string names;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double rigorous_slope = (up.k[i] - down.k[i]) / (2 * step);
+    if (!(rigorous_slope < 0 && deriv[i] > 0)) continue;
+    if (!names.empty()) names += ", ";
+    names += s.names[i];
+  }
+  if (names.empty()) return;
+  std::printf(
+      "\n  %s: K falls as T rises (a gas far above its critical temperature), but the\n"
+      "  local model's 1/T coefficient B of ln(K P) = A + B/T + C P is clamped to at most\n"
+      "  -100 K, the flattest a vapour pressure curve has, so its local K rises with T.\n"
+      "  Its K deviation therefore grows linearly away from the fit point (the K\n"
+      "  picture's lower panel); at print level 2 the sampler says so in a\n"
+      "  \"SALPAR-W-Temperature coefficient B ...\" warning.\n",
+      names.c_str());
+}
+
 // Seconds per call of f, timed over at least 0.2 s.
 double seconds_per_call(const std::function<void()>& f) {
   using clock = std::chrono::steady_clock;
@@ -371,8 +403,7 @@ bool write_svg(const std::string& path, const Local& local, const State& s) {
 }  // namespace
 
 int run_typical_road(const std::string& svg_path) {
-  std::printf(
-      "\n== Stage 3: the typical road, vapour-liquid flash parameters (GPL2PF, GPP0KX) ==\n");
+  std::printf("\n== Stage 3: a vapour-liquid stream, fitted and evaluated (GPL2PF, GPP0KX) ==\n");
   State s;
   std::vector<double> z;
   for (const Feed& f : kFeed) {
@@ -426,6 +457,7 @@ int run_typical_road(const std::string& svg_path) {
 
   const Local local{setno, n};
   print_error_table(local, s);
+  explain_clamped_slopes(local, s);
   print_speed_up(local, s);
 
   const std::string& path = svg_path;
