@@ -15,7 +15,12 @@ bool SparseFactor::factorise(const Eigen::SparseMatrix<double>& jacobian) {
   analysed_size_ = jacobian.rows();
 #ifdef LP_COLUMN_KLU
   if (kind_ == Factoriser::klu) {
-    if (analyse) klu_.analyzePattern(jacobian);
+    if (analyse) {
+      // Without the block triangular form, which here only adds fill and
+      // slows every solve.
+      klu_.kluCommon().btf = 0;
+      klu_.analyzePattern(jacobian);
+    }
     klu_.factorize(jacobian);
     return klu_.info() == Eigen::Success;
   }

@@ -22,9 +22,9 @@
 
 namespace column {
 
-// The sparse LU behind Newton. KLU (block triangular form, then a left-looking
-// LU of each block) suits the column's banded blocks; SparseLU is Eigen's own
-// supernodal LU with COLAMD ordering.
+// The sparse LU behind Newton. KLU (AMD ordering, then a left-looking LU;
+// without its block triangular form) suits the column's banded blocks;
+// SparseLU is Eigen's own supernodal LU with COLAMD ordering.
 enum class Factoriser { klu, sparse_lu };
 
 // True when this build carries KLU; without it every solver uses SparseLU.
