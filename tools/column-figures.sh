@@ -16,6 +16,6 @@ mkdir -p "$out"
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 "$bin/bench_column" | tee "$out/bench_column.txt"
 for c in 20 50; do
-  "$bin/column_host" --components "$c" --plots "$out/column$c" | tee "$out/column$c.txt"
+  "$bin/column_host" --components "$c" --repeat 3 --plots "$out/column$c" | tee "$out/column$c.txt"
 done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -238,6 +238,9 @@ void BM_WorkPrecision(benchmark::State& state) {
   o.components = components;
   o.trays = kTrays;
   o.keep_default_states = false;
+  // One run's CPU time on a shared or virtual machine can be off by a factor
+  // of two; the least of three is what the run costs.
+  o.repeats = 3;
   WorkPrecision w;
   for (auto _ : state) w = run_work_precision(o);
   if (!w.ok) state.SkipWithError(w.error.c_str());
