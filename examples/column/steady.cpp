@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cmath>
 
+#include <Eigen/QR>
+
 #include "standin/props.h"
 
 namespace column {
@@ -13,7 +15,7 @@ constexpr double kKelvin = 273.15;
 // The first inner solve on fresh sets, and the inner tolerance after that as
 // a share of the largest move of a stage since its fit.
 constexpr double kFirstInnerTolerance = 1e-4;
-constexpr double kInnerShare = 1e-2;
+constexpr double kInnerShare = 1e-4;
 
 std::vector<double> wilson(const Design& d, double t, double p) {
   std::vector<double> k;
@@ -121,8 +123,60 @@ double drift_since_fit(const LocalProperties& local, const StageState& s, int st
 
 }  // namespace
 
+OuterMixer::OuterMixer(const Layout& layout, int depth) : layout_(layout), depth_(depth) {
+  // Temperatures over the same scale as the drift test, flows over the feed
+  // rate's order, mole fractions as they are: the least-squares fit then
+  // weighs a unit of every unknown as the residuals do.
+  weight_ = Eigen::VectorXd::Ones(layout.size());
+  for (int j = 0; j < layout.stages; ++j) {
+    weight_[layout.t(j)] = 1.0 / kTemperatureScale;
+    weight_[layout.l(j)] = weight_[layout.v(j)] = 1e-2;
+  }
+}
+
+void OuterMixer::reset() {
+  df_.clear();
+  dg_.clear();
+  have_last_ = false;
+}
+
+bool OuterMixer::mix(const Eigen::VectorXd& x, Eigen::VectorXd& g) {
+  const Eigen::VectorXd f = weight_.cwiseProduct(g - x);
+  if (have_last_) {
+    df_.push_back(f - last_f_);
+    dg_.push_back(g - last_g_);
+    if (static_cast<int>(df_.size()) > depth_) {
+      df_.pop_front();
+      dg_.pop_front();
+    }
+  }
+  last_f_ = f;
+  last_g_ = g;
+  have_last_ = true;
+  if (df_.empty()) return false;
+  const int m = static_cast<int>(df_.size());
+  Eigen::MatrixXd a(f.size(), m);
+  for (int k = 0; k < m; ++k) a.col(k) = df_[static_cast<std::size_t>(k)];
+  const Eigen::VectorXd gamma = a.colPivHouseholderQr().solve(f);
+  if (!gamma.allFinite()) {
+    reset();
+    return false;
+  }
+  for (int k = 0; k < m; ++k) g -= gamma[k] * dg_[static_cast<std::size_t>(k)];
+  // Mole fractions stay in [0, 1] and flows positive, as the Newton keeps them.
+  const Layout& l = layout_;
+  for (int j = 0; j < l.stages; ++j) {
+    for (int i = 0; i < l.n; ++i) {
+      g[l.x(j, i)] = std::clamp(g[l.x(j, i)], 0.0, 1.0);
+      g[l.y(j, i)] = std::clamp(g[l.y(j, i)], 0.0, 1.0);
+    }
+    for (int k : {l.l(j), l.v(j)}) g[k] = std::max(g[k], 0.5 * last_g_[k]);
+  }
+  return true;
+}
+
 SolveReport solve_local(ColumnModel& model, LocalProperties& source, NewtonSolver& newton,
-                        Eigen::VectorXd& v, bool create, int max_outer) {
+                        Eigen::VectorXd& v, bool create, int max_outer, int mixing_depth) {
   const RunMeter meter(source);
   SolveReport report;
   const double tolerance = newton.options().tolerance;
@@ -141,6 +195,8 @@ SolveReport solve_local(ColumnModel& model, LocalProperties& source, NewtonSolve
       }
     }
   }
+  OuterMixer mixer(a, mixing_depth);
+  Eigen::VectorXd fitted = v;  // where the models were last fitted
   // While the models are far from the solution, an inner solve to the full
   // tolerance is wasted: the next refit moves the answer by about as much as
   // the last one moved the states. Fresh sets: a loose first solve.
@@ -155,15 +211,24 @@ SolveReport solve_local(ColumnModel& model, LocalProperties& source, NewtonSolve
       report.error = r.error;
       return finish(false);
     }
+    double largest = 0;
+    for (int j = 0; j < a.stages; ++j) {
+      largest = std::max(largest, drift_since_fit(source, model.stage_state(v, j), j));
+    }
+    // Every stage within the Newton tolerance of its fit: no refit can move.
+    if (largest <= tolerance && inner <= tolerance) return finish(true);
+    // The loop alone converges linearly: the local K-values know nothing of
+    // composition, so each refit corrects the last solution by a steady
+    // share. Mixing the last solutions extrapolates along the directions
+    // the loop has been converging in; the models are fitted where the mix
+    // lands, and the next inner solve starts there.
+    const bool mixed = mixing_depth > 0 && mixer.mix(fitted, v);
     // Only the stages whose state moved since their fit by more than the
     // Newton tolerance can return a moved set.
     bool any_moved = false;
-    double largest = 0;
     for (int j = 0; j < a.stages; ++j) {
       const StageState s = model.stage_state(v, j);
-      const double drift = drift_since_fit(source, s, j);
-      largest = std::max(largest, drift);
-      if (drift <= tolerance) continue;
+      if (drift_since_fit(source, s, j) <= tolerance) continue;
       bool moved = false;
       if (!source.refit(j, s, moved)) {
         report.error = source.error();
@@ -171,7 +236,10 @@ SolveReport solve_local(ColumnModel& model, LocalProperties& source, NewtonSolve
       }
       any_moved = any_moved || moved;
     }
-    if (!any_moved && inner <= tolerance) return finish(true);
+    fitted = v;
+    // Refits at the inner solution itself that all kept their set numbers
+    // positive: the models stand, and so does the solution.
+    if (!mixed && !any_moved && inner <= tolerance) return finish(true);
     inner = std::max(tolerance, kInnerShare * largest);
   }
   report.error = "the local models still moved after " + std::to_string(max_outer) + " refits";

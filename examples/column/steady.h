@@ -6,6 +6,7 @@
 #include <Eigen/Core>
 #include <chrono>
 #include <ctime>
+#include <deque>
 #include <string>
 
 #include "local_properties.h"
@@ -54,7 +55,25 @@ SolveReport solve_rigorous(ColumnModel& model, RigorousProperties& source, Newto
 // their last fit by more than the Newton tolerance are refitted, and the inner
 // solve stops at a share of the last move while the models are far off.
 SolveReport solve_local(ColumnModel& model, LocalProperties& source, NewtonSolver& newton,
-                        Eigen::VectorXd& v, bool create, int max_outer = 40);
+                        Eigen::VectorXd& v, bool create, int max_outer = 40, int mixing_depth = 4);
+
+// Anderson mixing of the outer loop's fixed point: the next fitting state
+// from the last inner solutions and the states they started from.
+class OuterMixer {
+ public:
+  OuterMixer(const Layout& layout, int depth);
+  // x: the state the models were fitted at; g: the inner solution from
+  // them, replaced by the mixed state. False when there was nothing to mix.
+  bool mix(const Eigen::VectorXd& x, Eigen::VectorXd& g);
+  void reset();
+
+ private:
+  const Layout& layout_;
+  int depth_;
+  Eigen::VectorXd weight_, last_f_, last_g_;
+  bool have_last_ = false;
+  std::deque<Eigen::VectorXd> df_, dg_;
+};
 
 // Largest differences between two solutions of the same column.
 struct Difference {

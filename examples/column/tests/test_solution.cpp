@@ -6,6 +6,7 @@
 #include "column_fixture.h"
 #include "dynamic.h"
 #include "standin/props.h"
+#include "steady.h"
 
 namespace column::testing {
 namespace {
@@ -32,6 +33,48 @@ TEST_F(ColumnTest, SteadyLocalSolutionIsTheRigorousOne) {
   Eigen::VectorXd res;
   model->residual(vl, res);
   EXPECT_LT(res.lpNorm<Eigen::Infinity>(), 1e-8);
+}
+
+// The steady loop's mixing on a linear fixed point whose slowest direction
+// contracts by only 0.9 an iteration: after ten steps plain iteration still
+// carries a good share of the start's error, while mixing as many
+// differences as there are unknowns lands on the fixed point, and mixing
+// fewer comes far closer than plain iteration.
+TEST(OuterMixing, LandsOnALinearFixedPointTheLoopAloneCrawlsTo) {
+  const Layout layout{.n = 1, .stages = 1};
+  Eigen::VectorXd fixed(5);
+  fixed << 0.3, 0.6, 50.0, 80.0, 40.0;
+  Eigen::MatrixXd m(5, 5);
+  m << 0.9, 0.05, 0, 0, 0,     //
+      0, 0.5, 0.001, 0, 0,     //
+      0.002, 0, 0.7, 0.01, 0,  //
+      0, 0, 0.1, 0.3, 0.2,     //
+      0, 0.5, 0, 0, -0.4;
+  const auto map = [&](const Eigen::VectorXd& x) -> Eigen::VectorXd {
+    return fixed + m * (x - fixed);
+  };
+  Eigen::VectorXd start(5);
+  start << 0.35, 0.55, 55.0, 85.0, 38.0;
+  const auto scaled_error = [&](const Eigen::VectorXd& x) {
+    Eigen::VectorXd e = x - fixed;
+    e[2] /= 10.0;
+    e.tail(2) /= 100.0;
+    return e.lpNorm<Eigen::Infinity>();
+  };
+  const auto iterate = [&](int depth) {
+    Eigen::VectorXd x = start;
+    OuterMixer mixer(layout, depth);
+    for (int k = 0; k < 10; ++k) {
+      Eigen::VectorXd g = map(x);
+      if (depth > 0) mixer.mix(x, g);
+      x = g;
+    }
+    return scaled_error(x);
+  };
+  const double plain = iterate(0);
+  EXPECT_GT(plain, 1e-2 * scaled_error(start));
+  EXPECT_LT(iterate(5), 1e-10 * scaled_error(start));
+  EXPECT_LT(iterate(4), 1e-2 * plain);
 }
 
 TEST_F(ColumnTest, ARefitThatMovesASetMakesTheHostIterateAgain) {
