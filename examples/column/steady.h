@@ -68,7 +68,7 @@ class OuterMixer {
   void reset();
 
  private:
-  const Layout& layout_;
+  Layout layout_;
   int depth_;
   Eigen::VectorXd weight_, last_f_, last_g_;
   bool have_last_ = false;
