@@ -95,7 +95,10 @@ NewtonResult NewtonSolver::solve(ColumnModel& model, PropertySource& source, Eig
                      " iterations (largest residual " + std::to_string(result.residual) + ")";
       return result;
     }
-    const bool slow = result.iterations > 0 && result.residual > options_.refresh_ratio * previous;
+    const bool slow =
+        (result.iterations > 0 && result.residual > options_.refresh_ratio * previous) ||
+        (options_.refresh_after > 0 && result.iterations == options_.refresh_after &&
+         result.factorisations == 0);
     if (!factorised_ || slow || !options_.keep_jacobian) {
       if (!derivatives && !model.evaluate(source, v, true)) {
         result.error = source.error();

@@ -6,8 +6,10 @@
 //
 // As equation-oriented hosts do, the factorised Jacobian is kept across
 // iterations, solves and time steps, and refreshed only when an iteration
-// fails to cut the residual by `refresh_ratio`: the factorisation costs far
-// more than a residual with local models.
+// fails to cut the residual by `refresh_ratio`, or when a solve still runs
+// after `refresh_after` iterations on a Jacobian older than itself: the
+// factorisation costs far more than a residual with local models, but a
+// Jacobian aged enough to cost every step two extra iterations is dearer.
 #pragma once
 
 #include <Eigen/SparseCore>
@@ -67,6 +69,10 @@ struct NewtonOptions {
   double max_temperature_step = 10.0;  // K per iteration
   bool keep_jacobian = true;
   double refresh_ratio = 0.25;
+  // Each iteration may cut the residual by just under `refresh_ratio` and
+  // never trigger it; a solve that has not converged after this many
+  // iterations on a Jacobian it inherited refactorises once. 0: never.
+  int refresh_after = 4;
   Factoriser factoriser = default_factoriser();
 };
 
