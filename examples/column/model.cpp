@@ -55,26 +55,40 @@ bool ColumnModel::evaluate(PropertySource& source, const Eigen::VectorXd& v, boo
 // Component and enthalpy balances of one stage. Streams: the liquid from
 // above (none into the condenser), the vapour from below (none into the
 // reboiler), the feed on its tray; the condenser's liquid leaves as reflux L
-// and distillate D, and no vapour leaves it.
+// and distillate D, and no vapour leaves it. The rows of a stage's block and
+// of its neighbours' are walked through pointers: a residual with local
+// models is a good share of a Newton iteration.
 void ColumnModel::balances(const Eigen::VectorXd& v, int j, Eigen::VectorXd& r) const {
   const Layout& a = layout_;
   const int n = a.n, last = a.stages - 1;
-  const double f = design_.feed_rate;
+  const double f = design_.feed_rate, per_feed = 1.0 / f;
   const double m = holdup_rate(j);
   const double liquid_out = v[a.l(j)] + (j == 0 ? v[a.v(0)] : 0.0);
   const double vapour_out = j == 0 ? 0.0 : v[a.v(j)];
   const double feed = j == design_.feed_tray ? f : 0.0;
-  for (int i = 0; i < n; ++i) {
-    double b = feed * z_[i] - liquid_out * v[a.x(j, i)] - vapour_out * v[a.y(j, i)];
-    if (j > 0) b += v[a.l(j - 1)] * v[a.x(j - 1, i)];
-    if (j < last) b += v[a.v(j + 1)] * v[a.y(j + 1, i)];
-    if (m > 0) b -= m * (v[a.x(j, i)] - accumulation_->x_old[j * n + i]);
-    r[a.x(j, i)] = b / f;
+  const double* const x = v.data() + a.x(j, 0);
+  const double* const y = v.data() + a.y(j, 0);
+  double* const out = r.data() + a.x(j, 0);
+  for (int i = 0; i < n; ++i) out[i] = feed * z_[i] - liquid_out * x[i] - vapour_out * y[i];
+  if (j > 0) {
+    const double l_in = v[a.l(j - 1)];
+    const double* const x_above = v.data() + a.x(j - 1, 0);
+    for (int i = 0; i < n; ++i) out[i] += l_in * x_above[i];
   }
+  if (j < last) {
+    const double v_in = v[a.v(j + 1)];
+    const double* const y_below = v.data() + a.y(j + 1, 0);
+    for (int i = 0; i < n; ++i) out[i] += v_in * y_below[i];
+  }
+  if (m > 0) {
+    const double* const x_old = accumulation_->x_old.data() + j * n;
+    for (int i = 0; i < n; ++i) out[i] -= m * (x[i] - x_old[i]);
+  }
+  for (int i = 0; i < n; ++i) out[i] *= per_feed;
   if (j == 0) {
-    r[a.v(j)] = (v[a.l(0)] - design_.reflux_ratio * v[a.v(0)]) / f;
+    r[a.v(j)] = (v[a.l(0)] - design_.reflux_ratio * v[a.v(0)]) * per_feed;
   } else if (j == last) {
-    r[a.v(j)] = (v[a.l(j)] - design_.bottoms()) / f;
+    r[a.v(j)] = (v[a.l(j)] - design_.bottoms()) * per_feed;
   } else {
     const StageProperties& p = props_[j];
     double e = feed * h_feed_ - v[a.l(j)] * p.h_liquid - v[a.v(j)] * p.h_vapour;
@@ -87,13 +101,17 @@ void ColumnModel::balances(const Eigen::VectorXd& v, int j, Eigen::VectorXd& r) 
 void ColumnModel::residual(const Eigen::VectorXd& v, Eigen::VectorXd& r) const {
   const Layout& a = layout_;
   r.resize(a.size());
+  const int n = a.n;
   for (int j = 0; j < a.stages; ++j) {
-    const StageProperties& p = props_[j];
+    const double* const k = props_[j].k.data();
+    const double* const x = v.data() + a.x(j, 0);
+    const double* const y = v.data() + a.y(j, 0);
+    double* const equilibrium = r.data() + a.y(j, 0);
     double sx = 0, sy = 0;
-    for (int i = 0; i < a.n; ++i) {
-      r[a.y(j, i)] = v[a.y(j, i)] - p.k[i] * v[a.x(j, i)];
-      sx += v[a.x(j, i)];
-      sy += v[a.y(j, i)];
+    for (int i = 0; i < n; ++i) {
+      equilibrium[i] = y[i] - k[i] * x[i];
+      sx += x[i];
+      sy += y[i];
     }
     r[a.t(j)] = sy - sx;
     r[a.l(j)] = sx - 1.0;
