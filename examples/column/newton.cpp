@@ -116,11 +116,10 @@ NewtonResult NewtonSolver::solve(ColumnModel& model, PropertySource& source, Eig
     }
     v += step_fraction(a, v, dv_) * dv_;
     // Mole fractions stay in [0, 1]; the summations pull them back together.
+    // A stage's x and y lie side by side.
     for (int j = 0; j < a.stages; ++j) {
-      for (int i = 0; i < a.n; ++i) {
-        v[a.x(j, i)] = std::clamp(v[a.x(j, i)], 0.0, 1.0);
-        v[a.y(j, i)] = std::clamp(v[a.y(j, i)], 0.0, 1.0);
-      }
+      double* const xy = v.data() + a.x(j, 0);
+      for (int i = 0; i < 2 * a.n; ++i) xy[i] = std::min(std::max(xy[i], 0.0), 1.0);
     }
   }
 }
