@@ -3,9 +3,76 @@
 #include <algorithm>
 #include <cmath>
 
+#ifdef LP_COLUMN_KLU
+#include <klu.h>
+#endif
+
 namespace column {
 
 const char* factoriser_name(Factoriser f) { return f == Factoriser::klu ? "KLU" : "SparseLU"; }
+
+#ifdef LP_COLUMN_KLU
+// KLU called directly: Eigen's wrapper factorises from scratch every time.
+class SparseFactor::Klu {
+ public:
+  Klu() {
+    klu_defaults(&common_);
+    // Without the block triangular form, which here only adds fill and
+    // slows every solve.
+    common_.btf = 0;
+  }
+  ~Klu() {
+    if (numeric_ != nullptr) klu_free_numeric(&numeric_, &common_);
+    if (symbolic_ != nullptr) klu_free_symbolic(&symbolic_, &common_);
+  }
+  Klu(const Klu&) = delete;
+  Klu& operator=(const Klu&) = delete;
+
+  bool factorise(const Eigen::SparseMatrix<double>& m, bool analyse) {
+    // KLU takes non-const arrays and only reads them.
+    int* const ap = const_cast<int*>(m.outerIndexPtr());
+    int* const ai = const_cast<int*>(m.innerIndexPtr());
+    double* const ax = const_cast<double*>(m.valuePtr());
+    if (analyse || symbolic_ == nullptr) {
+      release_numeric();
+      if (symbolic_ != nullptr) klu_free_symbolic(&symbolic_, &common_);
+      symbolic_ = klu_analyze(static_cast<int>(m.rows()), ap, ai, &common_);
+      if (symbolic_ == nullptr) return false;
+    }
+    // The kept pivots serve while they grow the factors no more than a
+    // fresh choice would allow; otherwise pivot afresh.
+    if (numeric_ != nullptr && klu_refactor(ap, ai, ax, symbolic_, numeric_, &common_) &&
+        klu_rgrowth(ap, ai, ax, symbolic_, numeric_, &common_) && common_.rgrowth > kLeastGrowth) {
+      return true;
+    }
+    release_numeric();
+    numeric_ = klu_factor(ap, ai, ax, symbolic_, &common_);
+    return numeric_ != nullptr && common_.status == KLU_OK;
+  }
+
+  void solve(const Eigen::VectorXd& b, Eigen::VectorXd& x) {
+    x = b;
+    klu_solve(symbolic_, numeric_, static_cast<int>(x.size()), 1, x.data(), &common_);
+  }
+
+ private:
+  // Reciprocal pivot growth below which the kept pivots are dropped.
+  static constexpr double kLeastGrowth = 1e-8;
+
+  void release_numeric() {
+    if (numeric_ != nullptr) klu_free_numeric(&numeric_, &common_);
+  }
+
+  klu_common common_;
+  klu_symbolic* symbolic_ = nullptr;
+  klu_numeric* numeric_ = nullptr;
+};
+
+void SparseFactor::KluDeleter::operator()(Klu* klu) const { delete klu; }
+#else
+class SparseFactor::Klu {};
+void SparseFactor::KluDeleter::operator()(Klu*) const {}
+#endif
 
 SparseFactor::SparseFactor(Factoriser kind)
     : kind_(klu_available() ? kind : Factoriser::sparse_lu) {}
@@ -15,14 +82,8 @@ bool SparseFactor::factorise(const Eigen::SparseMatrix<double>& jacobian) {
   analysed_size_ = jacobian.rows();
 #ifdef LP_COLUMN_KLU
   if (kind_ == Factoriser::klu) {
-    if (analyse) {
-      // Without the block triangular form, which here only adds fill and
-      // slows every solve.
-      klu_.kluCommon().btf = 0;
-      klu_.analyzePattern(jacobian);
-    }
-    klu_.factorize(jacobian);
-    return klu_.info() == Eigen::Success;
+    if (!klu_) klu_.reset(new Klu);
+    return klu_->factorise(jacobian, analyse);
   }
 #endif
   if (analyse) sparse_lu_.analyzePattern(jacobian);
@@ -33,7 +94,7 @@ bool SparseFactor::factorise(const Eigen::SparseMatrix<double>& jacobian) {
 void SparseFactor::solve(const Eigen::VectorXd& b, Eigen::VectorXd& x) {
 #ifdef LP_COLUMN_KLU
   if (kind_ == Factoriser::klu) {
-    x = klu_.solve(b);
+    klu_->solve(b, x);
     return;
   }
 #endif

@@ -14,18 +14,18 @@
 
 #include <Eigen/SparseCore>
 #include <Eigen/SparseLU>
+#include <memory>
 #include <string>
 #include <vector>
-#ifdef LP_COLUMN_KLU
-#include <Eigen/KLUSupport>
-#endif
 
 #include "model.h"
 
 namespace column {
 
 // The sparse LU behind Newton. KLU (AMD ordering, then a left-looking LU;
-// without its block triangular form) suits the column's banded blocks;
+// without its block triangular form) suits the column's banded blocks; a
+// later factorisation of the same pattern keeps the first one's pivots
+// (KLU's refactorisation) unless their growth says they no longer suit.
 // SparseLU is Eigen's own supernodal LU with COLAMD ordering.
 enum class Factoriser { klu, sparse_lu };
 
@@ -57,9 +57,11 @@ class SparseFactor {
  private:
   Factoriser kind_;
   Eigen::SparseLU<Eigen::SparseMatrix<double>, Eigen::COLAMDOrdering<int>> sparse_lu_;
-#ifdef LP_COLUMN_KLU
-  Eigen::KLU<Eigen::SparseMatrix<double>> klu_;
-#endif
+  class Klu;
+  struct KluDeleter {
+    void operator()(Klu* klu) const;
+  };
+  std::unique_ptr<Klu, KluDeleter> klu_;
   Eigen::Index analysed_size_ = -1;
 };
 
