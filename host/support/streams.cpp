@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -115,12 +116,17 @@ const Stream* permutation_for(const char* who, const int64_t* n, const double* s
   return nullptr;
 }
 
-// A reused buffer: the host and procedure vectors may alias in careless
-// callers, and a permutation in place would scramble them.
-std::vector<double>& scratch_copy(const double* src, int64_t n) {
-  static std::vector<double> buffer;
-  buffer.assign(src, src + n);
-  return buffer;
+// The values a permutation reads: the source itself, or, when the two vectors
+// overlap (careless callers pass one vector as both), a copy in a reused
+// buffer, since a permutation in place would scramble them.
+const double* permutation_source(const double* src, const double* dst, int64_t n) {
+  const std::less<const double*> before;
+  if (before(src, dst + n) && before(dst, src + n)) {
+    static std::vector<double> buffer;
+    buffer.assign(src, src + n);
+    return buffer.data();
+  }
+  return src;
 }
 
 }  // namespace
@@ -167,15 +173,17 @@ void SAISST(const int64_t* stream, int64_t* idx, int64_t* status) {
 void SAISAO(const int64_t* n, const double* host_order, double* procedure_order) {
   const Stream* s = permutation_for("SAISAO", n, host_order, procedure_order);
   if (s == nullptr) return;
-  const std::vector<double>& src = scratch_copy(host_order, *n);
-  for (int64_t j = 0; j < *n; ++j) procedure_order[j] = src[s->host_rank[j]];
+  const double* src = permutation_source(host_order, procedure_order, *n);
+  const int64_t* rank = s->host_rank.data();
+  for (int64_t j = 0; j < *n; ++j) procedure_order[j] = src[rank[j]];
 }
 
 void SAIASO(const int64_t* n, const double* procedure_order, double* host_order) {
   const Stream* s = permutation_for("SAIASO", n, procedure_order, host_order);
   if (s == nullptr) return;
-  const std::vector<double>& src = scratch_copy(procedure_order, *n);
-  for (int64_t j = 0; j < *n; ++j) host_order[s->host_rank[j]] = src[j];
+  const double* src = permutation_source(procedure_order, host_order, *n);
+  const int64_t* rank = s->host_rank.data();
+  for (int64_t j = 0; j < *n; ++j) host_order[rank[j]] = src[j];
 }
 
 }  // extern "C"

@@ -254,24 +254,54 @@ void sample_to_host_order(SampledCoefficients& si, const PhaseFlags& flags) {
   if (vapour) reorder({&si.hv_c0, &si.hv_c1, &si.hv_c2});
 }
 
+namespace {
+
+// Whether every value is finite: v * 0 is a zero for a finite v and NaN for an
+// infinite or NaN one, and a NaN survives the sums. Four sums make it cheap
+// enough to run on every refit before the values are looked at one by one.
+bool all_finite(std::span<const double> values) {
+  double sums[4] = {0.0, 0.0, 0.0, 0.0};
+  std::size_t i = 0;
+  for (; i + 4 <= values.size(); i += 4) {
+    for (std::size_t j = 0; j < 4; ++j) sums[j] += values[i + j] * 0.0;
+  }
+  for (; i < values.size(); ++i) sums[0] += values[i] * 0.0;
+  return (sums[0] + sums[1]) + (sums[2] + sums[3]) == 0.0;
+}
+
+}  // namespace
+
 std::optional<double> first_non_finite(const FlashModel& m) {
   // Walked in place: a refit of an existing set touches no heap.
-  std::optional<double> bad;
-  auto check = [&bad](const auto& values) {
-    for (const double v : values)
-      if (!bad && !std::isfinite(v)) bad = v;
-  };
-  using Scalars = std::initializer_list<double>;
-  for (const LiquidCoefficients& l : m.liquid) {
-    for (const auto* v : {&l.k_a, &l.k_b, &l.k_c, &l.h_a, &l.h_b}) check(*v);
-    check(Scalars{l.v_a, l.v_b});
-  }
   const FreeWaterCoefficients& w = m.water;
-  check(Scalars{w.h_a, w.h_b, w.v_a, w.v_b, w.k_a, w.k_b, w.k_c, w.klw_a, w.klw_b});
   const VapourCoefficients& v = m.vapour;
-  for (const auto* c : {&v.h_a, &v.h_b, &v.h_c, &m.kll_a, &m.kll_b, &m.mw}) check(*c);
-  check(Scalars{v.v_a, v.v_b, v.v_c});
-  return bad;
+  const double water[] = {w.h_a, w.h_b, w.v_a, w.v_b, w.k_a, w.k_b, w.k_c, w.klw_a, w.klw_b};
+  const double vapour[] = {v.v_a, v.v_b, v.v_c};
+  const double liquid[] = {m.liquid[0].v_a, m.liquid[0].v_b, m.liquid[1].v_a, m.liquid[1].v_b};
+  const std::span<const double> all[] = {
+      m.liquid[0].k_a, m.liquid[0].k_b, m.liquid[0].k_c, m.liquid[0].h_a,
+      m.liquid[0].h_b, m.liquid[1].k_a, m.liquid[1].k_b, m.liquid[1].k_c,
+      m.liquid[1].h_a, m.liquid[1].h_b, v.h_a,           v.h_b,
+      v.h_c,           m.kll_a,         m.kll_b,         m.mw,
+      water,           vapour,          liquid};
+  bool finite = true;
+  for (const std::span<const double> values : all) finite = finite && all_finite(values);
+  if (finite) return std::nullopt;
+  // The first in the order the model is laid out: each liquid's vectors and
+  // then its two volume coefficients, the free water's, the vapour's and the
+  // rest, and the vapour's volume coefficients last.
+  auto first = [](std::initializer_list<std::span<const double>> spans) -> std::optional<double> {
+    for (const std::span<const double> values : spans)
+      for (const double x : values)
+        if (!std::isfinite(x)) return x;
+    return std::nullopt;
+  };
+  for (std::size_t l = 0; l < 2; ++l) {
+    const LiquidCoefficients& q = m.liquid[l];
+    if (auto bad = first({q.k_a, q.k_b, q.k_c, q.h_a, q.h_b, std::span(liquid).subspan(2 * l, 2)}))
+      return bad;
+  }
+  return first({water, v.h_a, v.h_b, v.h_c, m.kll_a, m.kll_b, m.mw, vapour});
 }
 
 void flash_k_values(const FlashModel& m, int liquid, double t_k, double p, std::span<double> k) {
