@@ -32,9 +32,20 @@ constexpr int64_t kFlatOptions = 128;
 // host's memory must not grow with them.
 constexpr std::size_t kKeptRequests = 4096;
 
+// A flat option's answer as AH_RQST hands it out, in four words; `plain`
+// when the option has no text, so that the answer's text is all blanks. An
+// option never set answers as unknown: zeros, flag 0, no text.
+struct QuickAnswer {
+  int64_t int_value = 0;
+  double real_value = 0.0;
+  int64_t flag = 0;
+  int64_t plain = 1;
+};
+
 struct Options {
   std::array<Option, kFlatOptions> flat;
   std::map<int64_t, Option> other;
+  std::array<QuickAnswer, kFlatOptions> quick;
 
   static bool is_flat(int64_t number) { return number >= 0 && number < kFlatOptions; }
 
@@ -47,6 +58,14 @@ struct Options {
     Option& o = is_flat(number) ? flat[static_cast<std::size_t>(number)] : other[number];
     o.known = true;
     return o;
+  }
+
+  // After every change of an option: its quick answer follows.
+  void changed(int64_t number) {
+    if (!is_flat(number)) return;
+    const Option& o = flat[static_cast<std::size_t>(number)];
+    quick[static_cast<std::size_t>(number)] = {o.int_value, o.real_value, o.known ? 1 : 0,
+                                               o.text.empty() ? 1 : 0};
   }
 };
 
@@ -65,6 +84,7 @@ Options default_options() {
     Option& o = options.entry(d.number);
     o.int_value = d.int_value;
     o.real_value = d.real_value;
+    options.changed(d.number);
   }
   return options;
 }
@@ -123,16 +143,15 @@ void AH_RQST(const int64_t* option, int64_t* int_result, double* real_result, in
   }
   const int64_t number = *option;
   if (g_requests.count < kKeptRequests) g_requests.numbers[g_requests.count++] = number;
-  // A flat entry never set holds kUnknown's answer.
-  const Option* o =
-      Options::is_flat(number) ? &g_options.flat[static_cast<std::size_t>(number)] : nullptr;
-  if (o == nullptr || !o->text.empty() || text == nullptr || text_len - 8 > 8) [[unlikely]] {
+  const QuickAnswer* q =
+      Options::is_flat(number) ? &g_options.quick[static_cast<std::size_t>(number)] : nullptr;
+  if (q == nullptr || q->plain == 0 || text == nullptr || text_len - 8 > 8) [[unlikely]] {
     answer(number, int_result, real_result, flag, text, text_len);
     return;
   }
-  const int64_t int_value = o->int_value;
-  const double real_value = o->real_value;
-  const int64_t known = o->known ? 1 : 0;
+  const int64_t int_value = q->int_value;
+  const double real_value = q->real_value;
+  const int64_t known = q->flag;
   if (int_result != nullptr) *int_result = int_value;
   if (real_result != nullptr) *real_result = real_value;
   if (flag != nullptr) *flag = known;
@@ -150,10 +169,12 @@ void set_option(int64_t number, int64_t int_value, double real_value) {
   Option& o = g_options.entry(number);
   o.int_value = int_value;
   o.real_value = real_value;
+  g_options.changed(number);
 }
 
 void set_option_text(int64_t number, const std::string& text) {
   g_options.entry(number).text = text;
+  g_options.changed(number);
 }
 
 void reset_options() { load_defaults(); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <iterator>
 #include <limits>
 
 #include "eval/k_values.h"
@@ -23,39 +24,26 @@ struct GroupInfo {
   bool relaxed;  // K-value coefficients against the vapour, which relaxation damps
 };
 
-GroupInfo info(Group g) {
-  switch (g) {
-    case Group::Akvl1:
-      return {Component::AKVL, 1, true, 3, true};
-    case Group::Akvl2:
-      return {Component::AKVL, 2, true, 3, true};
-    case Group::Ahl1:
-      return {Component::AHL, 1, true, 2, false};
-    case Group::Ahl2:
-      return {Component::AHL, 2, true, 2, false};
-    case Group::Avl1:
-      return {Component::AVL, 1, false, 2, false};
-    case Group::Avl2:
-      return {Component::AVL, 2, false, 2, false};
-    case Group::Avw:
-      return {Component::AVL, 2, false, 2, false};
-    case Group::Ahv:
-      return {Component::AHV, 1, true, 3, false};
-    case Group::Avv:
-      return {Component::AVV, 1, false, 3, false};
-    case Group::Akvw:
-      return {Component::AKVW, 1, false, 3, false};
-    case Group::Ahw:
-      return {Component::AHW, 1, false, 2, false};
-    case Group::Aklw:
-      return {Component::AKLW, 1, false, 2, false};
-    case Group::Akll:
-      return {Component::AKLL, 1, true, 2, false};
-    case Group::Amw:
-      return {Component::AMW, 1, true, 1, false};
-  }
-  return {Component::AMW, 1, true, 1, false};
-}
+// Indexed by Group, in its order.
+constexpr GroupInfo kGroupInfo[] = {
+    {Component::AKVL, 1, true, 3, true},    // Akvl1
+    {Component::AKVL, 2, true, 3, true},    // Akvl2
+    {Component::AHL, 1, true, 2, false},    // Ahl1
+    {Component::AHL, 2, true, 2, false},    // Ahl2
+    {Component::AVL, 1, false, 2, false},   // Avl1
+    {Component::AVL, 2, false, 2, false},   // Avl2
+    {Component::AVL, 2, false, 2, false},   // Avw
+    {Component::AHV, 1, true, 3, false},    // Ahv
+    {Component::AVV, 1, false, 3, false},   // Avv
+    {Component::AKVW, 1, false, 3, false},  // Akvw
+    {Component::AHW, 1, false, 2, false},   // Ahw
+    {Component::AKLW, 1, false, 2, false},  // Aklw
+    {Component::AKLL, 1, true, 2, false},   // Akll
+    {Component::AMW, 1, true, 1, false},    // Amw
+};
+static_assert(std::size(kGroupInfo) == static_cast<std::size_t>(Group::Amw) + 1);
+
+GroupInfo info(Group g) { return kGroupInfo[static_cast<std::size_t>(g)]; }
 
 double& pick(int k, double& a, double& b, double& c) { return k == 1 ? a : k == 2 ? b : c; }
 double& pick(int k, double& a, double& b) { return k == 1 ? a : b; }

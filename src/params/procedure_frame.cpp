@@ -59,46 +59,6 @@ bool components_known(std::string_view model, const StreamIndices& indices, int6
   return true;
 }
 
-namespace {
-
-// One request's arguments. The host writes every answer, the text included;
-// only the real answer is read.
-struct OptionRequest {
-  int64_t number;
-  int64_t int_result;
-  double real_result;
-  int64_t flag;
-  char text[10];
-
-  double real(int64_t option) {
-    number = option;
-    real_result = 0.0;
-    AH_RQST(&number, &int_result, &real_result, &flag, text, sizeof text);
-    return real_result;
-  }
-};
-
-}  // namespace
-
-void ChangeMeasure::compare(double stored, double fresh) {
-  // Asked anew at every comparison: the host may change its tolerances at any
-  // time, and the request is all it promises.
-  OptionRequest request;
-  double relative = 0.0;
-  double absolute = 0.0;
-  if (request.real(31) > 0.0) {
-    relative = request.real(42);
-    absolute = request.real(36);
-  } else {
-    relative = request.real(33);
-    absolute = request.real(34);
-  }
-  const double ratio =
-      std::abs(fresh - stored) / std::max(std::abs(stored) * relative + absolute, 1e-10);
-  // A NaN ratio fails the comparison and so leaves the running maximum alone.
-  if (ratio > value_) value_ = ratio;
-}
-
 void refuse_call(std::string_view model, int64_t* status, std::string_view what,
                  std::string_view detail) {
   if (status != nullptr) *status = 4;

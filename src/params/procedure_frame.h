@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <initializer_list>
@@ -59,13 +60,47 @@ bool components_known(std::string_view model, const StreamIndices& indices, int6
 class ChangeMeasure {
  public:
   void reset() { value_ = 0.0; }
-  void compare(double stored, double fresh);
+  // Asks the host for its tolerances anew at every comparison: it may change
+  // them at any time, and the request is all it promises. Inline, so that a
+  // loop over many coefficients sets up the request's arguments once.
+  void compare(double stored, double fresh) {
+    double relative = 0.0;
+    double absolute = 0.0;
+    if (real_option(31) > 0.0) {
+      relative = real_option(42);
+      absolute = real_option(36);
+    } else {
+      relative = real_option(33);
+      absolute = real_option(34);
+    }
+    const double scale = std::abs(stored) * relative + absolute;
+    const double ratio = std::abs(fresh - stored) / (scale < 1e-10 ? 1e-10 : scale);
+    // A NaN ratio fails the comparison and so leaves the running maximum alone.
+    if (ratio > value_) value_ = ratio;
+  }
   double value() const { return value_; }
   // Strictly greater: a measure of exactly 1.0 does not count as moved.
   bool moved() const { return value_ > 1.0; }
 
  private:
+  // The real answer to one option request; the host writes every answer,
+  // the text included, into the arguments kept below.
+  double real_option(int64_t number) {
+    request_.number = number;
+    request_.real_result = 0.0;
+    AH_RQST(&request_.number, &request_.int_result, &request_.real_result, &request_.flag,
+            request_.text, sizeof request_.text);
+    return request_.real_result;
+  }
+
   double value_ = 0.0;
+  struct Request {
+    int64_t number = 0;
+    int64_t int_result = 0;
+    double real_result = 0.0;
+    int64_t flag = 0;
+    char text[10] = {};
+  } request_;
 };
 
 // ---- what every parameter procedure checks before it samples or stores ----
