@@ -76,18 +76,18 @@ bool g_move_on_allocation = false;
 void move_blocks(bool user_blocks_only);
 int64_t g_overruns = 0;
 
-// Eight words at a time from a poisoned pattern: the sampler takes and returns
+// Sixteen words at a time from a poisoned pattern: the sampler takes and returns
 // its work space on every call, and a word-by-word fill would cost it more
 // than its own work.
 void poison(int64_t start, int64_t size) {
-  static const std::array<double, 8> kPattern = [] {
-    std::array<double, 8> p;
+  static const std::array<double, 16> kPattern = [] {
+    std::array<double, 16> p;
     p.fill(kPoison);
     return p;
   }();
   double* at = DMS_PLEX + start;
   int64_t left = size;
-  for (; left >= 8; left -= 8, at += 8) std::memcpy(at, kPattern.data(), sizeof kPattern);
+  for (; left >= 16; left -= 16, at += 16) std::memcpy(at, kPattern.data(), sizeof kPattern);
   if (left > 0) std::memcpy(at, kPattern.data(), static_cast<std::size_t>(left) * sizeof(double));
 }
 

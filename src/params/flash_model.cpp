@@ -166,7 +166,27 @@ void fill_flash_model(const SampledCoefficients& si, const PhaseFlags& flags, co
   const std::size_t n = si.mw.size();
   const bool liquid1 = flags[0] != 0, liquid2 = flags[1] != 0, water = flags[2] != 0;
   const bool vapour = flags[3] != 0;
-  m.clear(n);
+  // Every coefficient the phases below do not write is zero: a model of
+  // another size is cleared whole, otherwise only what they leave.
+  if (m.size() != n) {
+    m.clear(n);
+  } else {
+    for (std::size_t l = 0; l < 2; ++l) {
+      LiquidCoefficients& q = m.liquid[l];
+      if (!(l == 0 ? liquid1 : liquid2)) {
+        q.clear(n);
+      } else if (!vapour) {
+        for (std::vector<double>* v : {&q.k_a, &q.k_b, &q.k_c})
+          std::fill(v->begin(), v->end(), 0.0);
+      }
+    }
+    m.water = FreeWaterCoefficients{};
+    if (!vapour) m.vapour.clear(n);
+    if (!(liquid1 && liquid2 && !vapour)) {
+      std::fill(m.kll_a.begin(), m.kll_a.end(), 0.0);
+      std::fill(m.kll_b.begin(), m.kll_b.end(), 0.0);
+    }
+  }
   if (liquid1) {
     liquid_from_sample(si.k1_A, si.k1_B, si.k1_C, si.hl1_a, si.hl1_b, si.vl1_a, si.vl1_b, vapour, u,
                        m.liquid[0]);
@@ -259,37 +279,55 @@ bool all_finite(std::span<const double> values) {
 
 }  // namespace
 
-std::optional<double> first_non_finite(const FlashModel& m) {
-  // Walked in place: a refit of an existing set touches no heap.
+std::optional<double> first_non_finite(const FlashModel& m, const PhaseFlags& flags) {
+  // Walked in place: a refit of an existing set touches no heap. What
+  // fill_flash_model leaves zero for these phases needs no look.
+  const bool liquid[] = {flags[0] != 0, flags[1] != 0};
+  const bool water = flags[2] != 0, vapour = flags[3] != 0;
+  const bool kll = liquid[0] && liquid[1] && !vapour;
   const FreeWaterCoefficients& w = m.water;
   const VapourCoefficients& v = m.vapour;
-  const double water[] = {w.h_a, w.h_b, w.v_a, w.v_b, w.k_a, w.k_b, w.k_c, w.klw_a, w.klw_b};
-  const double vapour[] = {v.v_a, v.v_b, v.v_c};
-  const double liquid[] = {m.liquid[0].v_a, m.liquid[0].v_b, m.liquid[1].v_a, m.liquid[1].v_b};
-  const std::span<const double> all[] = {
-      m.liquid[0].k_a, m.liquid[0].k_b, m.liquid[0].k_c, m.liquid[0].h_a,
-      m.liquid[0].h_b, m.liquid[1].k_a, m.liquid[1].k_b, m.liquid[1].k_c,
-      m.liquid[1].h_a, m.liquid[1].h_b, v.h_a,           v.h_b,
-      v.h_c,           m.kll_a,         m.kll_b,         m.mw,
-      water,           vapour,          liquid};
-  bool finite = true;
-  for (const std::span<const double> values : all) finite = finite && all_finite(values);
-  if (finite) return std::nullopt;
-  // The first in the order the model is laid out: each liquid's vectors and
-  // then its two volume coefficients, the free water's, the vapour's and the
-  // rest, and the vapour's volume coefficients last.
-  auto first = [](std::initializer_list<std::span<const double>> spans) -> std::optional<double> {
-    for (const std::span<const double> values : spans)
-      for (const double x : values)
-        if (!std::isfinite(x)) return x;
-    return std::nullopt;
-  };
+  const double water_values[] = {w.h_a, w.h_b, w.v_a, w.v_b, w.k_a, w.k_b, w.k_c, w.klw_a, w.klw_b};
+  const double vapour_values[] = {v.v_a, v.v_b, v.v_c};
+  const double volumes[] = {m.liquid[0].v_a, m.liquid[0].v_b, m.liquid[1].v_a, m.liquid[1].v_b};
+  // The model's spans in the order it is laid out: each liquid's vectors and
+  // then its two volume coefficients, the free water's, the vapour's vectors,
+  // the liquid-liquid ones, the molar weights and the vapour's volume
+  // coefficients last.
+  std::array<std::span<const double>, 19> spans;
+  std::size_t count = 0;
   for (std::size_t l = 0; l < 2; ++l) {
+    if (!liquid[l]) continue;
     const LiquidCoefficients& q = m.liquid[l];
-    if (auto bad = first({q.k_a, q.k_b, q.k_c, q.h_a, q.h_b, std::span(liquid).subspan(2 * l, 2)}))
-      return bad;
+    if (vapour) {
+      spans[count++] = q.k_a;
+      spans[count++] = q.k_b;
+      spans[count++] = q.k_c;
+    }
+    spans[count++] = q.h_a;
+    spans[count++] = q.h_b;
+    spans[count++] = std::span(volumes).subspan(2 * l, 2);
   }
-  return first({water, v.h_a, v.h_b, v.h_c, m.kll_a, m.kll_b, m.mw, vapour});
+  if (water) spans[count++] = water_values;
+  if (vapour) {
+    spans[count++] = v.h_a;
+    spans[count++] = v.h_b;
+    spans[count++] = v.h_c;
+  }
+  if (kll) {
+    spans[count++] = m.kll_a;
+    spans[count++] = m.kll_b;
+  }
+  spans[count++] = m.mw;
+  if (vapour) spans[count++] = vapour_values;
+  const std::span<const std::span<const double>> used(spans.data(), count);
+  bool finite = true;
+  for (const std::span<const double> values : used) finite = finite && all_finite(values);
+  if (finite) return std::nullopt;
+  for (const std::span<const double> values : used)
+    for (const double x : values)
+      if (!std::isfinite(x)) return x;
+  return std::nullopt;
 }
 
 void flash_k_values(const FlashModel& m, int liquid, double t_k, double p, std::span<double> k) {
@@ -370,18 +408,22 @@ void vapour_from_liquid(std::span<const double> x, std::span<const double> k, st
 }
 
 ComponentShapes flash_component_shapes(const FlashLayout& layout, int64_t n) {
-  ComponentShapes shapes;
-  for (Component c : layout.allocation) {
-    ComponentShape shape{c, 1, 1, 1};
-    for (Group g : layout.groups) {
-      const GroupInfo gi = info(g);
-      if (gi.component != c) continue;
-      shape.phases = std::max(shape.phases, gi.row);
-      if (gi.per_component) shape.components = n;
-      shape.coefficients = gi.coefficients;
-    }
-    shapes.shapes.at(shapes.count++) = shape;
+  // Every component's shape from the groups stored in it, in one pass over
+  // the groups: the most phases, per component when any group is, and the
+  // coefficients of the last.
+  std::array<ComponentShape, kComponentCount> of;
+  for (int c = 0; c < kComponentCount; ++c)
+    of[static_cast<std::size_t>(c)] = {Component(c), 1, 1, 1};
+  for (Group g : layout.groups) {
+    const GroupInfo gi = info(g);
+    ComponentShape& shape = of[static_cast<std::size_t>(gi.component)];
+    shape.phases = std::max(shape.phases, gi.row);
+    if (gi.per_component) shape.components = n;
+    shape.coefficients = gi.coefficients;
   }
+  ComponentShapes shapes;
+  for (Component c : layout.allocation)
+    shapes.shapes.at(shapes.count++) = of[static_cast<std::size_t>(c)];
   return shapes;
 }
 
@@ -435,55 +477,80 @@ void print_flash_model(std::string_view tag, const FlashModel& m,
   }
 }
 
-void measure_flash_model(const FlashModel& stored, FlashModel& fresh,
-                         std::span<const MeasuredGroup> groups, PhaseSet present,
-                         std::optional<double> relaxation, ChangeMeasure& measure,
-                         std::size_t limit) {
+namespace {
+
+// The change measure over the groups, with the stored values of a group's
+// coefficient k at stored_at(group, k) (contiguous over the components).
+template <class StoredAt>
+void measure_groups(StoredAt stored_at, FlashModel& fresh, std::span<const MeasuredGroup> groups,
+                    PhaseSet present, std::optional<double> relaxation, ChangeMeasure& measure,
+                    std::size_t limit) {
   // A group's coefficient k of component i sits at its vector's start plus i
   // (or is the phase's one value): found once per group, not per element.
-  struct Compared {
-    std::array<double*, 3> fresh{};
-    std::array<const double*, 3> stored{};
-    int coefficients = 0;
-    bool relaxed = false;
-    bool limited = false;
+  // One lane per compared coefficient k of a group, in the order compared.
+  struct Lane {
+    double* fresh;
+    const double* stored;
+    std::size_t limit;  // components compared
+    bool relaxed;
   };
+  // A run holds at most every group once, each with at most three coefficients.
+  std::array<Lane, 3 * (static_cast<std::size_t>(Group::Amw) + 1)> lanes;
+  const double d = relaxation.value_or(0.0);
   std::size_t start = 0;
   while (start < groups.size()) {
     std::size_t end = start + 1;
     while (end < groups.size() && groups[end].with_previous) ++end;
     const std::span<const MeasuredGroup> run = groups.subspan(start, end - start);
+    start = end;
     const std::size_t count = info(run[0].group).per_component ? fresh.size() : 1;
-    // A run holds at most every group once.
-    std::array<Compared, static_cast<std::size_t>(Group::Amw) + 1> compared{};
+    if (count == 0) continue;
     std::size_t used = 0;
     for (const MeasuredGroup& mg : run) {
-      if ((mg.needs & present) != mg.needs || count == 0) continue;
+      if ((mg.needs & present) != mg.needs) continue;
       const GroupInfo gi = info(mg.group);
-      Compared& c = compared.at(used++);
-      c.coefficients = static_cast<int>(gi.coefficients);
-      c.relaxed = relaxation && gi.relaxed;
-      c.limited = mg.limited;
-      for (int k = 1; k <= c.coefficients; ++k) {
-        c.fresh[static_cast<std::size_t>(k - 1)] = &coefficient(fresh, mg.group, 0, k);
-        c.stored[static_cast<std::size_t>(k - 1)] = &coefficient(stored, mg.group, 0, k);
+      for (int k = 1; k <= static_cast<int>(gi.coefficients); ++k) {
+        lanes.at(used++) = {&coefficient(fresh, mg.group, 0, k), stored_at(mg.group, k),
+                            mg.limited ? limit : SIZE_MAX, relaxation && gi.relaxed};
       }
     }
-    const double d = relaxation.value_or(0.0);
     for (std::size_t i = 0; i < count; ++i) {
-      for (std::size_t g = 0; g < used; ++g) {
-        const Compared& c = compared[g];
-        if (c.limited && i >= limit) continue;
-        for (std::size_t k = 0; k < static_cast<std::size_t>(c.coefficients); ++k) {
-          double& f = c.fresh[k][i];
-          const double s = c.stored[k][i];
-          if (c.relaxed) f = (1.0 - d) * f + d * s;
-          measure.compare(s, f);
-        }
+      for (const Lane* lane = lanes.data(); lane != lanes.data() + used; ++lane) {
+        if (i >= lane->limit) continue;
+        const ChangeMeasure::Tolerances t = measure.tolerances();
+        double& f = lane->fresh[i];
+        const double s = lane->stored[i];
+        if (lane->relaxed) f = (1.0 - d) * f + d * s;
+        measure.compare(s, f, t);
       }
     }
-    start = end;
   }
+}
+
+}  // namespace
+
+void measure_flash_model(const FlashModel& stored, FlashModel& fresh,
+                         std::span<const MeasuredGroup> groups, PhaseSet present,
+                         std::optional<double> relaxation, ChangeMeasure& measure,
+                         std::size_t limit) {
+  measure_groups([&](Group g, int k) { return &coefficient(stored, g, 0, k); }, fresh, groups,
+                 present, relaxation, measure, limit);
+}
+
+void measure_flash_set(const LocalParameterSet& set, const FlashLayout& layout,
+                       const FlashModel& zeros, FlashModel& fresh,
+                       std::span<const MeasuredGroup> groups, PhaseSet present,
+                       std::optional<double> relaxation, ChangeMeasure& measure,
+                       std::size_t limit) {
+  // What load_flash_model would have put in the model: the set's row for a
+  // group of the layout, zeros for any other.
+  const auto stored_at = [&](Group g, int k) -> const double* {
+    if (std::find(layout.groups.begin(), layout.groups.end(), g) == layout.groups.end())
+      return &coefficient(zeros, g, 0, k);
+    const GroupInfo gi = info(g);
+    return set[gi.component]->row(gi.row, k).data();
+  };
+  measure_groups(stored_at, fresh, groups, present, relaxation, measure, limit);
 }
 
 }  // namespace lp

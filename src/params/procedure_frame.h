@@ -60,24 +60,29 @@ bool components_known(std::string_view model, const StreamIndices& indices, int6
 class ChangeMeasure {
  public:
   void reset() { value_ = 0.0; }
-  // Asks the host for its tolerances anew at every comparison: it may change
-  // them at any time, and the request is all it promises. Inline, so that a
-  // loop over many coefficients sets up the request's arguments once.
-  void compare(double stored, double fresh) {
-    double relative = 0.0;
-    double absolute = 0.0;
+  // The relative and absolute tolerances of one comparison.
+  struct Tolerances {
+    double relative;
+    double absolute;
+  };
+  // Asked of the host anew for every comparison: it may change them at any
+  // time, and the request is all it promises. Inline, so that a loop over
+  // many coefficients sets up the requests' arguments once.
+  Tolerances tolerances() {
     if (real_option(31) > 0.0) {
-      relative = real_option(42);
-      absolute = real_option(36);
-    } else {
-      relative = real_option(33);
-      absolute = real_option(34);
+      const double relative = real_option(42);
+      return {relative, real_option(36)};
     }
-    const double scale = std::abs(stored) * relative + absolute;
+    const double relative = real_option(33);
+    return {relative, real_option(34)};
+  }
+  void compare(double stored, double fresh, Tolerances t) {
+    const double scale = std::abs(stored) * t.relative + t.absolute;
     const double ratio = std::abs(fresh - stored) / (scale < 1e-10 ? 1e-10 : scale);
     // A NaN ratio fails the comparison and so leaves the running maximum alone.
     if (ratio > value_) value_ = ratio;
   }
+  void compare(double stored, double fresh) { compare(stored, fresh, tolerances()); }
   double value() const { return value_; }
   // Strictly greater: a measure of exactly 1.0 does not count as moved.
   bool moved() const { return value_ > 1.0; }

@@ -148,8 +148,7 @@ void print_identifier_line(std::span<const char, 8> id) {
                sizeof kFormat - 1);
 }
 
-void warn_if_k_slope_clamped(Context& c, std::size_t i, const KValueFit& k) {
-  if (!k.b_clamped() || GPIOUT <= 1) return;
+void warn_k_slope_clamped(Context& c, std::size_t i, const KValueFit& k) {
   c.status = 2;
   char id[8];
   SAIGCI(&c.in.components[i], id, sizeof id);

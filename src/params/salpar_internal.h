@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "localprops/host_services.h"
 #include "params/electrolyte.h"
 #include "params/salpar.h"
 
@@ -148,7 +149,11 @@ void print_identifier_line(std::span<const char, 8> id);
 // Above print level 1, a K fit whose 1/T coefficient the clamp changed
 // prints a warning naming the component (position i of the caller's list)
 // and sets STATUS 2; the clamped fit is kept either way.
-void warn_if_k_slope_clamped(Context& c, std::size_t i, const KValueFit& k);
+// The test is inline, since it runs for every component of every liquid.
+void warn_k_slope_clamped(Context& c, std::size_t i, const KValueFit& k);
+inline void warn_if_k_slope_clamped(Context& c, std::size_t i, const KValueFit& k) {
+  if (k.b_clamped() && GPIOUT > 1) warn_k_slope_clamped(c, i, k);
+}
 
 void sample_vapour(Context& c);
 void sample_liquid(Context& c, int liquid);
