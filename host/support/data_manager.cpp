@@ -76,18 +76,18 @@ bool g_move_on_allocation = false;
 void move_blocks(bool user_blocks_only);
 int64_t g_overruns = 0;
 
-// Sixteen words at a time from a poisoned pattern: the sampler takes and returns
+// Thirty-two words at a time from a poisoned pattern: the sampler takes and returns
 // its work space on every call, and a word-by-word fill would cost it more
 // than its own work.
 void poison(int64_t start, int64_t size) {
-  static const std::array<double, 16> kPattern = [] {
-    std::array<double, 16> p;
+  static const std::array<double, 32> kPattern = [] {
+    std::array<double, 32> p;
     p.fill(kPoison);
     return p;
   }();
   double* at = DMS_PLEX + start;
   int64_t left = size;
-  for (; left >= 16; left -= 16, at += 16) std::memcpy(at, kPattern.data(), sizeof kPattern);
+  for (; left >= 32; left -= 32, at += 32) std::memcpy(at, kPattern.data(), sizeof kPattern);
   if (left > 0) std::memcpy(at, kPattern.data(), static_cast<std::size_t>(left) * sizeof(double));
 }
 
@@ -279,12 +279,6 @@ void reset_data_manager() {
   std::fill(std::begin(DMS_GLOBAL), std::end(DMS_GLOBAL), 0);
   std::fill(std::begin(DMS_IPOFF1), std::end(DMS_IPOFF1), 0);
   std::fill(std::begin(DMS_NCOMP), std::end(DMS_NCOMP), 0);
-}
-
-int64_t plex_integer(int64_t index) { return std::bit_cast<int64_t>(DMS_PLEX[index - 1]); }
-
-void set_plex_integer(int64_t index, int64_t value) {
-  DMS_PLEX[index - 1] = std::bit_cast<double>(value);
 }
 
 }  // namespace detail

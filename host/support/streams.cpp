@@ -60,8 +60,9 @@ struct Layout {
 // last look; an overrun is reported once and the guard restored.
 bool guards_intact(int64_t descriptor, int64_t base, const Layout& at, int64_t* status) {
   bool intact = true;
+  const int64_t guard = standin::detail::guard_pattern();
   at.for_each_guard([&](int64_t offset, auto name) {
-    if (standin::detail::plex_integer(base + offset) == standin::detail::guard_pattern()) return;
+    if (standin::detail::plex_integer(base + offset) == guard) return;
     intact = false;
     standin::detail::count_overrun();
     standin::detail::fail(status, "SAISST-F-Stream " + std::to_string(descriptor) + ": " + name() +
@@ -175,7 +176,14 @@ void SAISAO(const int64_t* n, const double* host_order, double* procedure_order)
   if (s == nullptr) return;
   const double* src = permutation_source(host_order, procedure_order, *n);
   const int64_t* rank = s->host_rank.data();
-  for (int64_t j = 0; j < *n; ++j) procedure_order[j] = src[rank[j]];
+  const int64_t count = *n;
+  // Two at a time: the procedures reorder a dozen vectors on every call.
+  int64_t j = 0;
+  for (; j + 2 <= count; j += 2) {
+    procedure_order[j] = src[rank[j]];
+    procedure_order[j + 1] = src[rank[j + 1]];
+  }
+  if (j < count) procedure_order[j] = src[rank[j]];
 }
 
 void SAIASO(const int64_t* n, const double* procedure_order, double* host_order) {
@@ -183,7 +191,13 @@ void SAIASO(const int64_t* n, const double* procedure_order, double* host_order)
   if (s == nullptr) return;
   const double* src = permutation_source(procedure_order, host_order, *n);
   const int64_t* rank = s->host_rank.data();
-  for (int64_t j = 0; j < *n; ++j) host_order[rank[j]] = src[j];
+  const int64_t count = *n;
+  int64_t j = 0;
+  for (; j + 2 <= count; j += 2) {
+    host_order[rank[j]] = src[j];
+    host_order[rank[j + 1]] = src[j + 1];
+  }
+  if (j < count) host_order[rank[j]] = src[j];
 }
 
 }  // extern "C"

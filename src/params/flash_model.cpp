@@ -106,16 +106,22 @@ void liquid_from_sample(std::span<const double> k_a, std::span<const double> k_b
                         std::span<const double> h_b, double v_a, double v_b, bool vapour,
                         const HostScale& u, LiquidCoefficients& l) {
   const std::size_t n = h_a.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (vapour) {
-      // ln(K P_Pa) = A + B/T_K + C P_Pa with P_Pa = p P_host.
-      l.k_a[i] = k_a[i] - u.ln_p;
-      l.k_b[i] = k_b[i];
-      l.k_c[i] = k_c[i] * u.p;
+  // Through plain pointers: a store through a double may, as far as the
+  // compiler knows, move a vector's storage.
+  double *const ka = l.k_a.data(), *const kb = l.k_b.data(), *const kc = l.k_c.data();
+  double *const ha = l.h_a.data(), *const hb = l.h_b.data();
+  if (vapour) {
+    // ln(K P_Pa) = A + B/T_K + C P_Pa with P_Pa = p P_host.
+    for (std::size_t i = 0; i < n; ++i) {
+      ka[i] = k_a[i] - u.ln_p;
+      kb[i] = k_b[i];
+      kc[i] = k_c[i] * u.p;
     }
+  }
+  for (std::size_t i = 0; i < n; ++i) {
     // An intercept in T_K moves to the host's scale as a + T0 b.
-    l.h_a[i] = u.enthalpy(h_a[i] + u.t0 * h_b[i]);
-    l.h_b[i] = u.enthalpy(h_b[i] * u.s);
+    ha[i] = u.enthalpy(h_a[i] + u.t0 * h_b[i]);
+    hb[i] = u.enthalpy(h_b[i] * u.s);
   }
   l.v_a = (v_a + u.t0 * v_b) * u.r;
   l.v_b = v_b * u.s * u.r;
@@ -128,12 +134,12 @@ LiquidCoefficients::LiquidCoefficients(std::size_t n) : k_a(n), k_b(n), k_c(n), 
 VapourCoefficients::VapourCoefficients(std::size_t n) : h_a(n), h_b(n), h_c(n) {}
 
 void LiquidCoefficients::clear(std::size_t n) {
-  for (std::vector<double>* v : {&k_a, &k_b, &k_c, &h_a, &h_b}) v->assign(n, 0.0);
+  for (std::vector<double>* v : {&k_a, &k_b, &k_c, &h_a, &h_b}) assign_zeros(*v, n);
   v_a = v_b = 0.0;
 }
 
 void VapourCoefficients::clear(std::size_t n) {
-  for (std::vector<double>* v : {&h_a, &h_b, &h_c}) v->assign(n, 0.0);
+  for (std::vector<double>* v : {&h_a, &h_b, &h_c}) assign_zeros(*v, n);
   v_a = v_b = v_c = 0.0;
 }
 
@@ -144,7 +150,7 @@ void FlashModel::clear(std::size_t n) {
   for (LiquidCoefficients& l : liquid) l.clear(n);
   water = FreeWaterCoefficients{};
   vapour.clear(n);
-  for (std::vector<double>* v : {&kll_a, &kll_b, &mw}) v->assign(n, 0.0);
+  for (std::vector<double>* v : {&kll_a, &kll_b, &mw}) assign_zeros(*v, n);
 }
 
 FlashModel flash_model_from_sample(const SampledCoefficients& si, const PhaseFlags& flags,
@@ -216,10 +222,14 @@ void fill_flash_model(const SampledCoefficients& si, const PhaseFlags& flags, co
     }
   }
   if (vapour) {
+    double *const ha = m.vapour.h_a.data(), *const hb = m.vapour.h_b.data(),
+                  *const hc = m.vapour.h_c.data();
+    const double *const c0 = si.hv_c0.data(), *const c1 = si.hv_c1.data(),
+                        *const c2 = si.hv_c2.data();
     for (std::size_t i = 0; i < n; ++i) {
-      m.vapour.h_a[i] = u.enthalpy(si.hv_c0[i] + u.t0 * si.hv_c1[i]);
-      m.vapour.h_b[i] = u.enthalpy(si.hv_c1[i] * u.s);
-      m.vapour.h_c[i] = u.enthalpy(si.hv_c2[i]) * u.p;
+      ha[i] = u.enthalpy(c0[i] + u.t0 * c1[i]);
+      hb[i] = u.enthalpy(c1[i] * u.s);
+      hc[i] = u.enthalpy(c2[i]) * u.p;
     }
     // P V / T_K in Pa m3/kmol/K = p (host pressure m3/kmol/K).
     m.vapour.v_a = (si.vv_a + u.t0 * si.vv_b) * u.s * u.r / u.p;
@@ -296,34 +306,37 @@ std::optional<double> first_non_finite(const FlashModel& m, const PhaseFlags& fl
   // coefficients last.
   std::array<std::span<const double>, 19> spans;
   std::size_t count = 0;
+  bool finite = true;
+  const auto add = [&](std::span<const double> values) {
+    spans[count++] = values;
+    finite = finite && all_finite(values);
+  };
   for (std::size_t l = 0; l < 2; ++l) {
     if (!liquid[l]) continue;
     const LiquidCoefficients& q = m.liquid[l];
     if (vapour) {
-      spans[count++] = q.k_a;
-      spans[count++] = q.k_b;
-      spans[count++] = q.k_c;
+      add(q.k_a);
+      add(q.k_b);
+      add(q.k_c);
     }
-    spans[count++] = q.h_a;
-    spans[count++] = q.h_b;
-    spans[count++] = std::span(volumes).subspan(2 * l, 2);
+    add(q.h_a);
+    add(q.h_b);
+    add(std::span(volumes).subspan(2 * l, 2));
   }
-  if (water) spans[count++] = water_values;
+  if (water) add(water_values);
   if (vapour) {
-    spans[count++] = v.h_a;
-    spans[count++] = v.h_b;
-    spans[count++] = v.h_c;
+    add(v.h_a);
+    add(v.h_b);
+    add(v.h_c);
   }
   if (kll) {
-    spans[count++] = m.kll_a;
-    spans[count++] = m.kll_b;
+    add(m.kll_a);
+    add(m.kll_b);
   }
-  spans[count++] = m.mw;
-  if (vapour) spans[count++] = vapour_values;
-  const std::span<const std::span<const double>> used(spans.data(), count);
-  bool finite = true;
-  for (const std::span<const double> values : used) finite = finite && all_finite(values);
+  add(m.mw);
+  if (vapour) add(vapour_values);
   if (finite) return std::nullopt;
+  const std::span<const std::span<const double>> used(spans.data(), count);
   for (const std::span<const double> values : used)
     for (const double x : values)
       if (!std::isfinite(x)) return x;
@@ -412,10 +425,14 @@ ComponentShapes flash_component_shapes(const FlashLayout& layout, int64_t n) {
   // the groups: the most phases, per component when any group is, and the
   // coefficients of the last.
   std::array<ComponentShape, kComponentCount> of;
-  for (int c = 0; c < kComponentCount; ++c)
-    of[static_cast<std::size_t>(c)] = {Component(c), 1, 1, 1};
+  std::array<bool, kComponentCount> allocated{};
+  for (Component c : layout.allocation) {
+    of[static_cast<std::size_t>(c)] = {c, 1, 1, 1};
+    allocated[static_cast<std::size_t>(c)] = true;
+  }
   for (Group g : layout.groups) {
     const GroupInfo gi = info(g);
+    if (!allocated[static_cast<std::size_t>(gi.component)]) continue;
     ComponentShape& shape = of[static_cast<std::size_t>(gi.component)];
     shape.phases = std::max(shape.phases, gi.row);
     if (gi.per_component) shape.components = n;

@@ -239,12 +239,4 @@ std::vector<double> to_host_order(std::span<const double> procedure_order) {
   return host;
 }
 
-std::span<const double> to_host_order(std::span<const double> procedure_order,
-                                      std::vector<double>& host) {
-  host.resize(procedure_order.size());
-  const int64_t n = static_cast<int64_t>(procedure_order.size());
-  if (n > 0) SAIASO(&n, procedure_order.data(), host.data());
-  return host;
-}
-
 }  // namespace lp

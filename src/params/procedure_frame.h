@@ -225,8 +225,14 @@ void print_scalar(std::string_view tag, std::string_view label, double value);
 
 // Per-component vector from the procedure's order to the host's (SAIASO).
 std::vector<double> to_host_order(std::span<const double> procedure_order);
-// The same into `host`, reusing its storage.
-std::span<const double> to_host_order(std::span<const double> procedure_order,
-                                      std::vector<double>& host);
+// The same into `host`, reusing its storage. Inline: a refit reorders a
+// dozen vectors.
+inline std::span<const double> to_host_order(std::span<const double> procedure_order,
+                                             std::vector<double>& host) {
+  host.resize(procedure_order.size());
+  const int64_t n = static_cast<int64_t>(procedure_order.size());
+  if (n > 0) SAIASO(&n, procedure_order.data(), host.data());
+  return host;
+}
 
 }  // namespace lp

@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "frame/plex.h"
 #include "localprops/host_services.h"
 #include "params/electrolyte.h"
 #include "params/salpar.h"
@@ -39,8 +40,8 @@ class HostWorkspace {
   HostWorkspace& operator=(const HostWorkspace&) = delete;
 
   bool ok() const { return ok_; }
-  double* real(int64_t slot) const;
-  int64_t* integer(int64_t slot) const;
+  double* real(int64_t slot) const { return plex::real_ptr(real_index_ + slot * stride_); }
+  int64_t* integer(int64_t slot) const { return plex::integer_ptr(int_index_ + slot * stride_); }
 
  private:
   int64_t stride_;
