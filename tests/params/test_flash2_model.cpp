@@ -270,8 +270,8 @@ TEST_F(Flash2ChangeGroups, ReadingTheSetInPlaceMatchesLoadingIt) {
   const lp::FlashModel stored = lp::flash_model_from_sample(sample(), kFlags, to_giga);
   const std::size_t n = stored.size();
   lp::LocalParameterSet set;
-  for (const lp::ComponentShape& shape : std::span<const lp::ComponentShape>(
-           lp::flash_component_shapes(kLayout, static_cast<int64_t>(n)))) {
+  const lp::ComponentShapes shapes = lp::flash_component_shapes(kLayout, static_cast<int64_t>(n));
+  for (const lp::ComponentShape& shape : std::span<const lp::ComponentShape>(shapes)) {
     set[shape.component].emplace(shape.phases, shape.components, shape.coefficients);
   }
   lp::store_flash_model(set, stored, kLayout);
