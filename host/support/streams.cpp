@@ -97,37 +97,48 @@ Stream& stream_or_throw(int64_t descriptor, const char* who) {
   return *s;
 }
 
-// Checks a SAISAO/SAIASO call against the current stream; on a mismatch the
-// values are copied unpermuted so the caller never reads undefined words.
-const Stream* permutation_for(const char* who, const int64_t* n, const double* src, double* dst) {
+// A SAISAO/SAIASO call that does not fit the current stream: says why, and
+// copies the values unpermuted so the caller never reads undefined words.
+[[gnu::noinline, gnu::cold]] const Stream* refuse_permutation(const char* who, const int64_t* n,
+                                                              const double* src, double* dst) {
   if (n == nullptr || src == nullptr || dst == nullptr) {
     standin::detail::fail(nullptr, std::string(who) + "-F-Null argument");
     return nullptr;
   }
   if (g_current == nullptr) {
     standin::detail::fail(nullptr, std::string(who) + "-F-No stream described by SAISST");
-  } else if (*n != static_cast<int64_t>(g_current->components.size())) {
+  } else {
     standin::detail::fail(
         nullptr, std::string(who) + "-F-" + std::to_string(*n) + " values for a stream of " +
                      std::to_string(g_current->components.size()) + " components");
-  } else {
-    return g_current;
   }
   if (*n > 0 && src != dst) std::copy_n(src, *n, dst);
   return nullptr;
 }
 
+// The current stream when a SAISAO/SAIASO call fits it (checked inline: the
+// procedures reorder a dozen vectors on every call), else the refusal above.
+const Stream* permutation_for(const char* who, const int64_t* n, const double* src, double* dst) {
+  if (n != nullptr && src != nullptr && dst != nullptr && g_current != nullptr &&
+      *n == static_cast<int64_t>(g_current->components.size())) [[likely]] {
+    return g_current;
+  }
+  return refuse_permutation(who, n, src, dst);
+}
+
+// A copy of the values in a reused buffer.
+[[gnu::noinline]] const double* copied(const double* src, int64_t n) {
+  static std::vector<double> buffer;
+  buffer.assign(src, src + n);
+  return buffer.data();
+}
+
 // The values a permutation reads: the source itself, or, when the two vectors
-// overlap (careless callers pass one vector as both), a copy in a reused
-// buffer, since a permutation in place would scramble them.
+// overlap (careless callers pass one vector as both), a copy, since a
+// permutation in place would scramble them.
 const double* permutation_source(const double* src, const double* dst, int64_t n) {
   const std::less<const double*> before;
-  if (before(src, dst + n) && before(dst, src + n)) {
-    static std::vector<double> buffer;
-    buffer.assign(src, src + n);
-    return buffer.data();
-  }
-  return src;
+  return before(src, dst + n) && before(dst, src + n) ? copied(src, n) : src;
 }
 
 }  // namespace
