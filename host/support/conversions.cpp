@@ -37,7 +37,8 @@ void SAIF2X(const int64_t* n, const double* z, double* x, int64_t* status) {
         status, std::string("SAIF2X-F-Composition sums to ") + value + ", cannot normalise");
     return;
   }
-  for (int64_t i = 0; i < *n; ++i) x[i] = z[i] / sum;
+  const int64_t count = *n;  // x may hold n itself, as far as the compiler knows
+  for (int64_t i = 0; i < count; ++i) x[i] = z[i] / sum;
 }
 
 }  // extern "C"

@@ -4,9 +4,11 @@
 // keeps an index across calls instead of locating its block reads NaN, and
 // every block ends in a guard word that catches a caller writing past it.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -74,7 +76,20 @@ bool g_move_on_allocation = false;
 void move_blocks(bool user_blocks_only);
 int64_t g_overruns = 0;
 
-void poison(int64_t start, int64_t size) { std::fill_n(DMS_PLEX + start, size, kPoison); }
+// Thirty-two words at a time from a poisoned pattern: the sampler takes and returns
+// its work space on every call, and a word-by-word fill would cost it more
+// than its own work.
+void poison(int64_t start, int64_t size) {
+  static const std::array<double, 32> kPattern = [] {
+    std::array<double, 32> p;
+    p.fill(kPoison);
+    return p;
+  }();
+  double* at = DMS_PLEX + start;
+  int64_t left = size;
+  for (; left >= 32; left -= 32, at += 32) std::memcpy(at, kPattern.data(), sizeof kPattern);
+  if (left > 0) std::memcpy(at, kPattern.data(), static_cast<std::size_t>(left) * sizeof(double));
+}
 
 // First gap of `words` words at or after kFirstUsable that overlaps none of
 // the ranges (sorted by start, possibly overlapping); -1 when there is none.
@@ -264,12 +279,6 @@ void reset_data_manager() {
   std::fill(std::begin(DMS_GLOBAL), std::end(DMS_GLOBAL), 0);
   std::fill(std::begin(DMS_IPOFF1), std::end(DMS_IPOFF1), 0);
   std::fill(std::begin(DMS_NCOMP), std::end(DMS_NCOMP), 0);
-}
-
-int64_t plex_integer(int64_t index) { return std::bit_cast<int64_t>(DMS_PLEX[index - 1]); }
-
-void set_plex_integer(int64_t index, int64_t value) {
-  DMS_PLEX[index - 1] = std::bit_cast<double>(value);
 }
 
 }  // namespace detail

@@ -2,9 +2,12 @@
 // themselves; nothing outside host/support includes this.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "localprops/host_services.h"
 
 namespace standin::detail {
 
@@ -31,9 +34,12 @@ int64_t block_index(int64_t slot);
 int64_t block_size(int64_t slot);
 void reset_data_manager();
 
-// Integer words of the work array go through their bit pattern.
-int64_t plex_integer(int64_t index);
-void set_plex_integer(int64_t index, int64_t value);
+// Integer words of the work array go through their bit pattern. Inline: the
+// stream description checks its guard words on every call.
+inline int64_t plex_integer(int64_t index) { return std::bit_cast<int64_t>(DMS_PLEX[index - 1]); }
+inline void set_plex_integer(int64_t index, int64_t value) {
+  DMS_PLEX[index - 1] = std::bit_cast<double>(value);
+}
 
 // ---- reports and failure messages ---------------------------------------------
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -59,8 +60,9 @@ struct Layout {
 // last look; an overrun is reported once and the guard restored.
 bool guards_intact(int64_t descriptor, int64_t base, const Layout& at, int64_t* status) {
   bool intact = true;
+  const int64_t guard = standin::detail::guard_pattern();
   at.for_each_guard([&](int64_t offset, auto name) {
-    if (standin::detail::plex_integer(base + offset) == standin::detail::guard_pattern()) return;
+    if (standin::detail::plex_integer(base + offset) == guard) return;
     intact = false;
     standin::detail::count_overrun();
     standin::detail::fail(status, "SAISST-F-Stream " + std::to_string(descriptor) + ": " + name() +
@@ -95,32 +97,48 @@ Stream& stream_or_throw(int64_t descriptor, const char* who) {
   return *s;
 }
 
-// Checks a SAISAO/SAIASO call against the current stream; on a mismatch the
-// values are copied unpermuted so the caller never reads undefined words.
-const Stream* permutation_for(const char* who, const int64_t* n, const double* src, double* dst) {
+// A SAISAO/SAIASO call that does not fit the current stream: says why, and
+// copies the values unpermuted so the caller never reads undefined words.
+[[gnu::noinline, gnu::cold]] const Stream* refuse_permutation(const char* who, const int64_t* n,
+                                                              const double* src, double* dst) {
   if (n == nullptr || src == nullptr || dst == nullptr) {
     standin::detail::fail(nullptr, std::string(who) + "-F-Null argument");
     return nullptr;
   }
   if (g_current == nullptr) {
     standin::detail::fail(nullptr, std::string(who) + "-F-No stream described by SAISST");
-  } else if (*n != static_cast<int64_t>(g_current->components.size())) {
+  } else {
     standin::detail::fail(
         nullptr, std::string(who) + "-F-" + std::to_string(*n) + " values for a stream of " +
                      std::to_string(g_current->components.size()) + " components");
-  } else {
-    return g_current;
   }
   if (*n > 0 && src != dst) std::copy_n(src, *n, dst);
   return nullptr;
 }
 
-// A reused buffer: the host and procedure vectors may alias in careless
-// callers, and a permutation in place would scramble them.
-std::vector<double>& scratch_copy(const double* src, int64_t n) {
+// The current stream when a SAISAO/SAIASO call fits it (checked inline: the
+// procedures reorder a dozen vectors on every call), else the refusal above.
+const Stream* permutation_for(const char* who, const int64_t* n, const double* src, double* dst) {
+  if (n != nullptr && src != nullptr && dst != nullptr && g_current != nullptr &&
+      *n == static_cast<int64_t>(g_current->components.size())) [[likely]] {
+    return g_current;
+  }
+  return refuse_permutation(who, n, src, dst);
+}
+
+// A copy of the values in a reused buffer.
+[[gnu::noinline]] const double* copied(const double* src, int64_t n) {
   static std::vector<double> buffer;
   buffer.assign(src, src + n);
-  return buffer;
+  return buffer.data();
+}
+
+// The values a permutation reads: the source itself, or, when the two vectors
+// overlap (careless callers pass one vector as both), a copy, since a
+// permutation in place would scramble them.
+const double* permutation_source(const double* src, const double* dst, int64_t n) {
+  const std::less<const double*> before;
+  return before(src, dst + n) && before(dst, src + n) ? copied(src, n) : src;
 }
 
 }  // namespace
@@ -167,15 +185,30 @@ void SAISST(const int64_t* stream, int64_t* idx, int64_t* status) {
 void SAISAO(const int64_t* n, const double* host_order, double* procedure_order) {
   const Stream* s = permutation_for("SAISAO", n, host_order, procedure_order);
   if (s == nullptr) return;
-  const std::vector<double>& src = scratch_copy(host_order, *n);
-  for (int64_t j = 0; j < *n; ++j) procedure_order[j] = src[s->host_rank[j]];
+  const double* src = permutation_source(host_order, procedure_order, *n);
+  const int64_t* rank = s->host_rank.data();
+  const int64_t count = *n;
+  // Two at a time: the procedures reorder a dozen vectors on every call.
+  int64_t j = 0;
+  for (; j + 2 <= count; j += 2) {
+    procedure_order[j] = src[rank[j]];
+    procedure_order[j + 1] = src[rank[j + 1]];
+  }
+  if (j < count) procedure_order[j] = src[rank[j]];
 }
 
 void SAIASO(const int64_t* n, const double* procedure_order, double* host_order) {
   const Stream* s = permutation_for("SAIASO", n, procedure_order, host_order);
   if (s == nullptr) return;
-  const std::vector<double>& src = scratch_copy(procedure_order, *n);
-  for (int64_t j = 0; j < *n; ++j) host_order[s->host_rank[j]] = src[j];
+  const double* src = permutation_source(procedure_order, host_order, *n);
+  const int64_t* rank = s->host_rank.data();
+  const int64_t count = *n;
+  int64_t j = 0;
+  for (; j + 2 <= count; j += 2) {
+    host_order[rank[j]] = src[j];
+    host_order[rank[j + 1]] = src[j + 1];
+  }
+  if (j < count) host_order[rank[j]] = src[j];
 }
 
 }  // extern "C"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <iterator>
 #include <limits>
 
 #include "eval/k_values.h"
@@ -23,39 +24,26 @@ struct GroupInfo {
   bool relaxed;  // K-value coefficients against the vapour, which relaxation damps
 };
 
-GroupInfo info(Group g) {
-  switch (g) {
-    case Group::Akvl1:
-      return {Component::AKVL, 1, true, 3, true};
-    case Group::Akvl2:
-      return {Component::AKVL, 2, true, 3, true};
-    case Group::Ahl1:
-      return {Component::AHL, 1, true, 2, false};
-    case Group::Ahl2:
-      return {Component::AHL, 2, true, 2, false};
-    case Group::Avl1:
-      return {Component::AVL, 1, false, 2, false};
-    case Group::Avl2:
-      return {Component::AVL, 2, false, 2, false};
-    case Group::Avw:
-      return {Component::AVL, 2, false, 2, false};
-    case Group::Ahv:
-      return {Component::AHV, 1, true, 3, false};
-    case Group::Avv:
-      return {Component::AVV, 1, false, 3, false};
-    case Group::Akvw:
-      return {Component::AKVW, 1, false, 3, false};
-    case Group::Ahw:
-      return {Component::AHW, 1, false, 2, false};
-    case Group::Aklw:
-      return {Component::AKLW, 1, false, 2, false};
-    case Group::Akll:
-      return {Component::AKLL, 1, true, 2, false};
-    case Group::Amw:
-      return {Component::AMW, 1, true, 1, false};
-  }
-  return {Component::AMW, 1, true, 1, false};
-}
+// Indexed by Group, in its order.
+constexpr GroupInfo kGroupInfo[] = {
+    {Component::AKVL, 1, true, 3, true},    // Akvl1
+    {Component::AKVL, 2, true, 3, true},    // Akvl2
+    {Component::AHL, 1, true, 2, false},    // Ahl1
+    {Component::AHL, 2, true, 2, false},    // Ahl2
+    {Component::AVL, 1, false, 2, false},   // Avl1
+    {Component::AVL, 2, false, 2, false},   // Avl2
+    {Component::AVL, 2, false, 2, false},   // Avw
+    {Component::AHV, 1, true, 3, false},    // Ahv
+    {Component::AVV, 1, false, 3, false},   // Avv
+    {Component::AKVW, 1, false, 3, false},  // Akvw
+    {Component::AHW, 1, false, 2, false},   // Ahw
+    {Component::AKLW, 1, false, 2, false},  // Aklw
+    {Component::AKLL, 1, true, 2, false},   // Akll
+    {Component::AMW, 1, true, 1, false},    // Amw
+};
+static_assert(std::size(kGroupInfo) == static_cast<std::size_t>(Group::Amw) + 1);
+
+GroupInfo info(Group g) { return kGroupInfo[static_cast<std::size_t>(g)]; }
 
 double& pick(int k, double& a, double& b, double& c) { return k == 1 ? a : k == 2 ? b : c; }
 double& pick(int k, double& a, double& b) { return k == 1 ? a : b; }
@@ -118,16 +106,22 @@ void liquid_from_sample(std::span<const double> k_a, std::span<const double> k_b
                         std::span<const double> h_b, double v_a, double v_b, bool vapour,
                         const HostScale& u, LiquidCoefficients& l) {
   const std::size_t n = h_a.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (vapour) {
-      // ln(K P_Pa) = A + B/T_K + C P_Pa with P_Pa = p P_host.
-      l.k_a[i] = k_a[i] - u.ln_p;
-      l.k_b[i] = k_b[i];
-      l.k_c[i] = k_c[i] * u.p;
+  // Through plain pointers: a store through a double may, as far as the
+  // compiler knows, move a vector's storage.
+  double *const ka = l.k_a.data(), *const kb = l.k_b.data(), *const kc = l.k_c.data();
+  double *const ha = l.h_a.data(), *const hb = l.h_b.data();
+  if (vapour) {
+    // ln(K P_Pa) = A + B/T_K + C P_Pa with P_Pa = p P_host.
+    for (std::size_t i = 0; i < n; ++i) {
+      ka[i] = k_a[i] - u.ln_p;
+      kb[i] = k_b[i];
+      kc[i] = k_c[i] * u.p;
     }
+  }
+  for (std::size_t i = 0; i < n; ++i) {
     // An intercept in T_K moves to the host's scale as a + T0 b.
-    l.h_a[i] = u.enthalpy(h_a[i] + u.t0 * h_b[i]);
-    l.h_b[i] = u.enthalpy(h_b[i] * u.s);
+    ha[i] = u.enthalpy(h_a[i] + u.t0 * h_b[i]);
+    hb[i] = u.enthalpy(h_b[i] * u.s);
   }
   l.v_a = (v_a + u.t0 * v_b) * u.r;
   l.v_b = v_b * u.s * u.r;
@@ -140,12 +134,12 @@ LiquidCoefficients::LiquidCoefficients(std::size_t n) : k_a(n), k_b(n), k_c(n), 
 VapourCoefficients::VapourCoefficients(std::size_t n) : h_a(n), h_b(n), h_c(n) {}
 
 void LiquidCoefficients::clear(std::size_t n) {
-  for (std::vector<double>* v : {&k_a, &k_b, &k_c, &h_a, &h_b}) v->assign(n, 0.0);
+  for (std::vector<double>* v : {&k_a, &k_b, &k_c, &h_a, &h_b}) assign_zeros(*v, n);
   v_a = v_b = 0.0;
 }
 
 void VapourCoefficients::clear(std::size_t n) {
-  for (std::vector<double>* v : {&h_a, &h_b, &h_c}) v->assign(n, 0.0);
+  for (std::vector<double>* v : {&h_a, &h_b, &h_c}) assign_zeros(*v, n);
   v_a = v_b = v_c = 0.0;
 }
 
@@ -156,7 +150,7 @@ void FlashModel::clear(std::size_t n) {
   for (LiquidCoefficients& l : liquid) l.clear(n);
   water = FreeWaterCoefficients{};
   vapour.clear(n);
-  for (std::vector<double>* v : {&kll_a, &kll_b, &mw}) v->assign(n, 0.0);
+  for (std::vector<double>* v : {&kll_a, &kll_b, &mw}) assign_zeros(*v, n);
 }
 
 FlashModel flash_model_from_sample(const SampledCoefficients& si, const PhaseFlags& flags,
@@ -178,7 +172,27 @@ void fill_flash_model(const SampledCoefficients& si, const PhaseFlags& flags, co
   const std::size_t n = si.mw.size();
   const bool liquid1 = flags[0] != 0, liquid2 = flags[1] != 0, water = flags[2] != 0;
   const bool vapour = flags[3] != 0;
-  m.clear(n);
+  // Every coefficient the phases below do not write is zero: a model of
+  // another size is cleared whole, otherwise only what they leave.
+  if (m.size() != n) {
+    m.clear(n);
+  } else {
+    for (std::size_t l = 0; l < 2; ++l) {
+      LiquidCoefficients& q = m.liquid[l];
+      if (!(l == 0 ? liquid1 : liquid2)) {
+        q.clear(n);
+      } else if (!vapour) {
+        for (std::vector<double>* v : {&q.k_a, &q.k_b, &q.k_c})
+          std::fill(v->begin(), v->end(), 0.0);
+      }
+    }
+    m.water = FreeWaterCoefficients{};
+    if (!vapour) m.vapour.clear(n);
+    if (!(liquid1 && liquid2 && !vapour)) {
+      std::fill(m.kll_a.begin(), m.kll_a.end(), 0.0);
+      std::fill(m.kll_b.begin(), m.kll_b.end(), 0.0);
+    }
+  }
   if (liquid1) {
     liquid_from_sample(si.k1_A, si.k1_B, si.k1_C, si.hl1_a, si.hl1_b, si.vl1_a, si.vl1_b, vapour, u,
                        m.liquid[0]);
@@ -208,10 +222,14 @@ void fill_flash_model(const SampledCoefficients& si, const PhaseFlags& flags, co
     }
   }
   if (vapour) {
+    double *const ha = m.vapour.h_a.data(), *const hb = m.vapour.h_b.data(),
+                  *const hc = m.vapour.h_c.data();
+    const double *const c0 = si.hv_c0.data(), *const c1 = si.hv_c1.data(),
+                        *const c2 = si.hv_c2.data();
     for (std::size_t i = 0; i < n; ++i) {
-      m.vapour.h_a[i] = u.enthalpy(si.hv_c0[i] + u.t0 * si.hv_c1[i]);
-      m.vapour.h_b[i] = u.enthalpy(si.hv_c1[i] * u.s);
-      m.vapour.h_c[i] = u.enthalpy(si.hv_c2[i]) * u.p;
+      ha[i] = u.enthalpy(c0[i] + u.t0 * c1[i]);
+      hb[i] = u.enthalpy(c1[i] * u.s);
+      hc[i] = u.enthalpy(c2[i]) * u.p;
     }
     // P V / T_K in Pa m3/kmol/K = p (host pressure m3/kmol/K).
     m.vapour.v_a = (si.vv_a + u.t0 * si.vv_b) * u.s * u.r / u.p;
@@ -254,24 +272,75 @@ void sample_to_host_order(SampledCoefficients& si, const PhaseFlags& flags) {
   if (vapour) reorder({&si.hv_c0, &si.hv_c1, &si.hv_c2});
 }
 
-std::optional<double> first_non_finite(const FlashModel& m) {
-  // Walked in place: a refit of an existing set touches no heap.
-  std::optional<double> bad;
-  auto check = [&bad](const auto& values) {
-    for (const double v : values)
-      if (!bad && !std::isfinite(v)) bad = v;
-  };
-  using Scalars = std::initializer_list<double>;
-  for (const LiquidCoefficients& l : m.liquid) {
-    for (const auto* v : {&l.k_a, &l.k_b, &l.k_c, &l.h_a, &l.h_b}) check(*v);
-    check(Scalars{l.v_a, l.v_b});
+namespace {
+
+// Whether every value is finite: v * 0 is a zero for a finite v and NaN for an
+// infinite or NaN one, and a NaN survives the sums. Four sums make it cheap
+// enough to run on every refit before the values are looked at one by one.
+bool all_finite(std::span<const double> values) {
+  double sums[4] = {0.0, 0.0, 0.0, 0.0};
+  std::size_t i = 0;
+  for (; i + 4 <= values.size(); i += 4) {
+    for (std::size_t j = 0; j < 4; ++j) sums[j] += values[i + j] * 0.0;
   }
+  for (; i < values.size(); ++i) sums[0] += values[i] * 0.0;
+  return (sums[0] + sums[1]) + (sums[2] + sums[3]) == 0.0;
+}
+
+}  // namespace
+
+std::optional<double> first_non_finite(const FlashModel& m, const PhaseFlags& flags) {
+  // Walked in place: a refit of an existing set touches no heap. What
+  // fill_flash_model leaves zero for these phases needs no look.
+  const bool liquid[] = {flags[0] != 0, flags[1] != 0};
+  const bool water = flags[2] != 0, vapour = flags[3] != 0;
+  const bool kll = liquid[0] && liquid[1] && !vapour;
   const FreeWaterCoefficients& w = m.water;
-  check(Scalars{w.h_a, w.h_b, w.v_a, w.v_b, w.k_a, w.k_b, w.k_c, w.klw_a, w.klw_b});
   const VapourCoefficients& v = m.vapour;
-  for (const auto* c : {&v.h_a, &v.h_b, &v.h_c, &m.kll_a, &m.kll_b, &m.mw}) check(*c);
-  check(Scalars{v.v_a, v.v_b, v.v_c});
-  return bad;
+  const double water_values[] = {w.h_a, w.h_b, w.v_a, w.v_b, w.k_a, w.k_b, w.k_c, w.klw_a, w.klw_b};
+  const double vapour_values[] = {v.v_a, v.v_b, v.v_c};
+  const double volumes[] = {m.liquid[0].v_a, m.liquid[0].v_b, m.liquid[1].v_a, m.liquid[1].v_b};
+  // The model's spans in the order it is laid out: each liquid's vectors and
+  // then its two volume coefficients, the free water's, the vapour's vectors,
+  // the liquid-liquid ones, the molar weights and the vapour's volume
+  // coefficients last.
+  std::array<std::span<const double>, 19> spans;
+  std::size_t count = 0;
+  bool finite = true;
+  const auto add = [&](std::span<const double> values) {
+    spans[count++] = values;
+    finite = finite && all_finite(values);
+  };
+  for (std::size_t l = 0; l < 2; ++l) {
+    if (!liquid[l]) continue;
+    const LiquidCoefficients& q = m.liquid[l];
+    if (vapour) {
+      add(q.k_a);
+      add(q.k_b);
+      add(q.k_c);
+    }
+    add(q.h_a);
+    add(q.h_b);
+    add(std::span(volumes).subspan(2 * l, 2));
+  }
+  if (water) add(water_values);
+  if (vapour) {
+    add(v.h_a);
+    add(v.h_b);
+    add(v.h_c);
+  }
+  if (kll) {
+    add(m.kll_a);
+    add(m.kll_b);
+  }
+  add(m.mw);
+  if (vapour) add(vapour_values);
+  if (finite) return std::nullopt;
+  const std::span<const std::span<const double>> used(spans.data(), count);
+  for (const std::span<const double> values : used)
+    for (const double x : values)
+      if (!std::isfinite(x)) return x;
+  return std::nullopt;
 }
 
 void flash_k_values(const FlashModel& m, int liquid, double t_k, double p, std::span<double> k) {
@@ -352,18 +421,26 @@ void vapour_from_liquid(std::span<const double> x, std::span<const double> k, st
 }
 
 ComponentShapes flash_component_shapes(const FlashLayout& layout, int64_t n) {
-  ComponentShapes shapes;
+  // Every component's shape from the groups stored in it, in one pass over
+  // the groups: the most phases, per component when any group is, and the
+  // coefficients of the last.
+  std::array<ComponentShape, kComponentCount> of;
+  std::array<bool, kComponentCount> allocated{};
   for (Component c : layout.allocation) {
-    ComponentShape shape{c, 1, 1, 1};
-    for (Group g : layout.groups) {
-      const GroupInfo gi = info(g);
-      if (gi.component != c) continue;
-      shape.phases = std::max(shape.phases, gi.row);
-      if (gi.per_component) shape.components = n;
-      shape.coefficients = gi.coefficients;
-    }
-    shapes.shapes.at(shapes.count++) = shape;
+    of[static_cast<std::size_t>(c)] = {c, 1, 1, 1};
+    allocated[static_cast<std::size_t>(c)] = true;
   }
+  for (Group g : layout.groups) {
+    const GroupInfo gi = info(g);
+    if (!allocated[static_cast<std::size_t>(gi.component)]) continue;
+    ComponentShape& shape = of[static_cast<std::size_t>(gi.component)];
+    shape.phases = std::max(shape.phases, gi.row);
+    if (gi.per_component) shape.components = n;
+    shape.coefficients = gi.coefficients;
+  }
+  ComponentShapes shapes;
+  for (Component c : layout.allocation)
+    shapes.shapes.at(shapes.count++) = of[static_cast<std::size_t>(c)];
   return shapes;
 }
 
@@ -417,55 +494,80 @@ void print_flash_model(std::string_view tag, const FlashModel& m,
   }
 }
 
-void measure_flash_model(const FlashModel& stored, FlashModel& fresh,
-                         std::span<const MeasuredGroup> groups, PhaseSet present,
-                         std::optional<double> relaxation, ChangeMeasure& measure,
-                         std::size_t limit) {
+namespace {
+
+// The change measure over the groups, with the stored values of a group's
+// coefficient k at stored_at(group, k) (contiguous over the components).
+template <class StoredAt>
+void measure_groups(StoredAt stored_at, FlashModel& fresh, std::span<const MeasuredGroup> groups,
+                    PhaseSet present, std::optional<double> relaxation, ChangeMeasure& measure,
+                    std::size_t limit) {
   // A group's coefficient k of component i sits at its vector's start plus i
   // (or is the phase's one value): found once per group, not per element.
-  struct Compared {
-    std::array<double*, 3> fresh{};
-    std::array<const double*, 3> stored{};
-    int coefficients = 0;
-    bool relaxed = false;
-    bool limited = false;
+  // One lane per compared coefficient k of a group, in the order compared.
+  struct Lane {
+    double* fresh;
+    const double* stored;
+    std::size_t limit;  // components compared
+    bool relaxed;
   };
+  // A run holds at most every group once, each with at most three coefficients.
+  std::array<Lane, 3 * (static_cast<std::size_t>(Group::Amw) + 1)> lanes;
+  const double d = relaxation.value_or(0.0);
   std::size_t start = 0;
   while (start < groups.size()) {
     std::size_t end = start + 1;
     while (end < groups.size() && groups[end].with_previous) ++end;
     const std::span<const MeasuredGroup> run = groups.subspan(start, end - start);
+    start = end;
     const std::size_t count = info(run[0].group).per_component ? fresh.size() : 1;
-    // A run holds at most every group once.
-    std::array<Compared, static_cast<std::size_t>(Group::Amw) + 1> compared{};
+    if (count == 0) continue;
     std::size_t used = 0;
     for (const MeasuredGroup& mg : run) {
-      if ((mg.needs & present) != mg.needs || count == 0) continue;
+      if ((mg.needs & present) != mg.needs) continue;
       const GroupInfo gi = info(mg.group);
-      Compared& c = compared.at(used++);
-      c.coefficients = static_cast<int>(gi.coefficients);
-      c.relaxed = relaxation && gi.relaxed;
-      c.limited = mg.limited;
-      for (int k = 1; k <= c.coefficients; ++k) {
-        c.fresh[static_cast<std::size_t>(k - 1)] = &coefficient(fresh, mg.group, 0, k);
-        c.stored[static_cast<std::size_t>(k - 1)] = &coefficient(stored, mg.group, 0, k);
+      for (int k = 1; k <= static_cast<int>(gi.coefficients); ++k) {
+        lanes.at(used++) = {&coefficient(fresh, mg.group, 0, k), stored_at(mg.group, k),
+                            mg.limited ? limit : SIZE_MAX, relaxation && gi.relaxed};
       }
     }
-    const double d = relaxation.value_or(0.0);
     for (std::size_t i = 0; i < count; ++i) {
-      for (std::size_t g = 0; g < used; ++g) {
-        const Compared& c = compared[g];
-        if (c.limited && i >= limit) continue;
-        for (std::size_t k = 0; k < static_cast<std::size_t>(c.coefficients); ++k) {
-          double& f = c.fresh[k][i];
-          const double s = c.stored[k][i];
-          if (c.relaxed) f = (1.0 - d) * f + d * s;
-          measure.compare(s, f);
-        }
+      for (const Lane* lane = lanes.data(); lane != lanes.data() + used; ++lane) {
+        if (i >= lane->limit) continue;
+        const ChangeMeasure::Tolerances t = measure.tolerances();
+        double& f = lane->fresh[i];
+        const double s = lane->stored[i];
+        if (lane->relaxed) f = (1.0 - d) * f + d * s;
+        measure.compare(s, f, t);
       }
     }
-    start = end;
   }
+}
+
+}  // namespace
+
+void measure_flash_model(const FlashModel& stored, FlashModel& fresh,
+                         std::span<const MeasuredGroup> groups, PhaseSet present,
+                         std::optional<double> relaxation, ChangeMeasure& measure,
+                         std::size_t limit) {
+  measure_groups([&](Group g, int k) { return &coefficient(stored, g, 0, k); }, fresh, groups,
+                 present, relaxation, measure, limit);
+}
+
+void measure_flash_set(const LocalParameterSet& set, const FlashLayout& layout,
+                       const FlashModel& zeros, FlashModel& fresh,
+                       std::span<const MeasuredGroup> groups, PhaseSet present,
+                       std::optional<double> relaxation, ChangeMeasure& measure,
+                       std::size_t limit) {
+  // What load_flash_model would have put in the model: the set's row for a
+  // group of the layout, zeros for any other.
+  const auto stored_at = [&](Group g, int k) -> const double* {
+    if (std::find(layout.groups.begin(), layout.groups.end(), g) == layout.groups.end())
+      return &coefficient(zeros, g, 0, k);
+    const GroupInfo gi = info(g);
+    return set[gi.component]->row(gi.row, k).data();
+  };
+  measure_groups(stored_at, fresh, groups, present, relaxation, measure, limit);
 }
 
 }  // namespace lp

@@ -96,8 +96,9 @@ HostScale metric_scale();
 void sample_to_host_order(SampledCoefficients& si, const PhaseFlags& flags);
 
 // The first coefficient of the model, whatever a procedure stores of it, that
-// is not a number; none when every one is.
-std::optional<double> first_non_finite(const FlashModel& m);
+// is not a number; none when every one is. `flags` are those fill_flash_model
+// filled the model for: it left every other coefficient zero.
+std::optional<double> first_non_finite(const FlashModel& m, const PhaseFlags& flags);
 
 // ---- the model at a point (host scale) ---------------------------------------
 
@@ -208,5 +209,14 @@ void measure_flash_model(const FlashModel& stored, FlashModel& fresh,
                          std::span<const MeasuredGroup> groups, PhaseSet present,
                          std::optional<double> relaxation, ChangeMeasure& measure,
                          std::size_t limit = SIZE_MAX);
+
+// The same against the set a layout stored, read in place: a group the layout
+// does not store compares against `zeros`, a cleared model of at least the
+// fresh model's size.
+void measure_flash_set(const LocalParameterSet& set, const FlashLayout& layout,
+                       const FlashModel& zeros, FlashModel& fresh,
+                       std::span<const MeasuredGroup> groups, PhaseSet present,
+                       std::optional<double> relaxation, ChangeMeasure& measure,
+                       std::size_t limit = SIZE_MAX);
 
 }  // namespace lp

@@ -324,7 +324,7 @@ bool sample_flash_model(std::string_view model_name, const StreamIndices& idx, d
   host_scale.j2g = SAIJ2G;
   fill_flash_model(sampled, sample.flags, sample.scale != nullptr ? *sample.scale : host_scale,
                    model);
-  const std::optional<double> bad = first_non_finite(model);
+  const std::optional<double> bad = first_non_finite(model, sample.flags);
   return !bad ||
          coefficients_finite(model_name, &status, std::span<const double>(&*bad, 1), t_k, p_pa);
 }
@@ -332,11 +332,14 @@ bool sample_flash_model(std::string_view model_name, const StreamIndices& idx, d
 bool store_flash_call(const FlashCommit& commit, int64_t icall, LocalParameterSet* set,
                       FlashModel& model, double& w_setno, double& setno, int64_t& status) {
   const auto n = static_cast<int64_t>(model.size());
-  // The stored model of a refit; sized when a set is created, so that no
-  // refit of an existing set needs the heap.
-  static FlashModel stored(0);
+  // Zeros for the groups a refit compares but the layout does not store;
+  // sized when a set is created, so that no refit of an existing set needs
+  // the heap.
+  static FlashModel zeros(0);
+  if (icall == 1 || zeros.size() < model.size()) {
+    zeros.clear(std::max(model.size(), zeros.size()));
+  }
   if (icall == 1) {
-    stored.clear(static_cast<std::size_t>(std::max<int64_t>(n, int64_t(stored.size()))));
     const auto shapes = flash_component_shapes(commit.layout, n);
     set = create_parameter_set(commit.tag, shapes, w_setno, setno, status, commit.allocation_text);
     if (set == nullptr) return false;
@@ -344,9 +347,8 @@ bool store_flash_call(const FlashCommit& commit, int64_t icall, LocalParameterSe
     setno = std::abs(w_setno);
     ChangeMeasure measure;
     measure.reset();
-    load_flash_model(*set, commit.layout, n, stored);
-    measure_flash_model(stored, model, commit.measured, commit.present, commit.relaxation, measure,
-                        commit.measured_limit);
+    measure_flash_set(*set, commit.layout, zeros, model, commit.measured, commit.present,
+                      commit.relaxation, measure, commit.measured_limit);
     if (measure.moved()) setno = -setno;
   }
   store_flash_model(*set, model, commit.layout);

@@ -147,9 +147,10 @@ void fit(Gpl2pfCall& c, bool initialising, LocalParameterSet* set) {
     r.pressure = take_bubble_pressure(bubble, p, p_pa, kPressureFloor);
   }
 
-  // The sampler takes the component count from the model it fills.
+  // The sampler takes the component count from the model it fills, and fills
+  // every coefficient: the model needs clearing only when its size changes.
   FlashModel& model = work.model;
-  model.clear(size);
+  if (model.size() != size) model.clear(size);
   if (!sample_flash_model(kModel, idx, t_k, p_pa, {kFlags, x_procedure, {}, y_procedure}, model,
                           c.status)) {
     return;

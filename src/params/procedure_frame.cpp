@@ -59,35 +59,6 @@ bool components_known(std::string_view model, const StreamIndices& indices, int6
   return true;
 }
 
-namespace {
-
-double real_option(int64_t number) {
-  int64_t int_result = 0;
-  double real_result = 0.0;
-  int64_t flag = 0;
-  char text[10];  // the host writes it; only the real result is read
-  AH_RQST(&number, &int_result, &real_result, &flag, text, sizeof text);
-  return real_result;
-}
-
-}  // namespace
-
-void ChangeMeasure::compare(double stored, double fresh) {
-  double relative = 0.0;
-  double absolute = 0.0;
-  if (real_option(31) > 0.0) {
-    relative = real_option(42);
-    absolute = real_option(36);
-  } else {
-    relative = real_option(33);
-    absolute = real_option(34);
-  }
-  const double ratio =
-      std::abs(fresh - stored) / std::max(std::abs(stored) * relative + absolute, 1e-10);
-  // A NaN ratio fails the comparison and so leaves the running maximum alone.
-  if (ratio > value_) value_ = ratio;
-}
-
 void refuse_call(std::string_view model, int64_t* status, std::string_view what,
                  std::string_view detail) {
   if (status != nullptr) *status = 4;
@@ -265,14 +236,6 @@ void print_scalar(std::string_view tag, std::string_view label, double value) {
 std::vector<double> to_host_order(std::span<const double> procedure_order) {
   std::vector<double> host;
   to_host_order(procedure_order, host);
-  return host;
-}
-
-std::span<const double> to_host_order(std::span<const double> procedure_order,
-                                      std::vector<double>& host) {
-  host.resize(procedure_order.size());
-  const int64_t n = static_cast<int64_t>(procedure_order.size());
-  if (n > 0) SAIASO(&n, procedure_order.data(), host.data());
   return host;
 }
 

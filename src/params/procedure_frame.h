@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <initializer_list>
@@ -59,13 +60,52 @@ bool components_known(std::string_view model, const StreamIndices& indices, int6
 class ChangeMeasure {
  public:
   void reset() { value_ = 0.0; }
-  void compare(double stored, double fresh);
+  // The relative and absolute tolerances of one comparison.
+  struct Tolerances {
+    double relative;
+    double absolute;
+  };
+  // Asked of the host anew for every comparison: it may change them at any
+  // time, and the request is all it promises. Inline, so that a loop over
+  // many coefficients sets up the requests' arguments once.
+  Tolerances tolerances() {
+    if (real_option(31) > 0.0) {
+      const double relative = real_option(42);
+      return {relative, real_option(36)};
+    }
+    const double relative = real_option(33);
+    return {relative, real_option(34)};
+  }
+  void compare(double stored, double fresh, Tolerances t) {
+    const double scale = std::abs(stored) * t.relative + t.absolute;
+    const double ratio = std::abs(fresh - stored) / (scale < 1e-10 ? 1e-10 : scale);
+    // A NaN ratio fails the comparison and so leaves the running maximum alone.
+    if (ratio > value_) value_ = ratio;
+  }
+  void compare(double stored, double fresh) { compare(stored, fresh, tolerances()); }
   double value() const { return value_; }
   // Strictly greater: a measure of exactly 1.0 does not count as moved.
   bool moved() const { return value_ > 1.0; }
 
  private:
+  // The real answer to one option request; the host writes every answer,
+  // the text included, into the arguments kept below.
+  double real_option(int64_t number) {
+    request_.number = number;
+    request_.real_result = 0.0;
+    AH_RQST(&request_.number, &request_.int_result, &request_.real_result, &request_.flag,
+            request_.text, sizeof request_.text);
+    return request_.real_result;
+  }
+
   double value_ = 0.0;
+  struct Request {
+    int64_t number = 0;
+    int64_t int_result = 0;
+    double real_result = 0.0;
+    int64_t flag = 0;
+    char text[10] = {};
+  } request_;
 };
 
 // ---- what every parameter procedure checks before it samples or stores ----
@@ -185,8 +225,14 @@ void print_scalar(std::string_view tag, std::string_view label, double value);
 
 // Per-component vector from the procedure's order to the host's (SAIASO).
 std::vector<double> to_host_order(std::span<const double> procedure_order);
-// The same into `host`, reusing its storage.
-std::span<const double> to_host_order(std::span<const double> procedure_order,
-                                      std::vector<double>& host);
+// The same into `host`, reusing its storage. Inline: a refit reorders a
+// dozen vectors.
+inline std::span<const double> to_host_order(std::span<const double> procedure_order,
+                                             std::vector<double>& host) {
+  host.resize(procedure_order.size());
+  const int64_t n = static_cast<int64_t>(procedure_order.size());
+  if (n > 0) SAIASO(&n, procedure_order.data(), host.data());
+  return host;
+}
 
 }  // namespace lp

@@ -35,7 +35,7 @@ void SampledCoefficients::resize(std::size_t nc) {
 }
 
 void SampledCoefficients::clear(std::size_t nc) {
-  for_each_output(*this, [nc](std::vector<double>& v) { v.assign(nc, 0.0); });
+  for_each_output(*this, [nc](std::vector<double>& v) { assign_zeros(v, nc); });
   vl1_a = vl1_b = vl2_a = vl2_b = vv_a = vv_b = vv_c = sw_a = sw_b = 0.0;
 }
 
@@ -148,8 +148,7 @@ void print_identifier_line(std::span<const char, 8> id) {
                sizeof kFormat - 1);
 }
 
-void warn_if_k_slope_clamped(Context& c, std::size_t i, const KValueFit& k) {
-  if (!k.b_clamped() || GPIOUT <= 1) return;
+void warn_k_slope_clamped(Context& c, std::size_t i, const KValueFit& k) {
   c.status = 2;
   char id[8];
   SAIGCI(&c.in.components[i], id, sizeof id);
@@ -189,7 +188,11 @@ void SALPAR(const SalparInput& in, SampledCoefficients& out, int64_t& status) {
       return;
     }
   }
-  for (std::size_t i = 0; i < nc; ++i) out.mw[i] = plex::real(DMS_IPOFF1[305] + in.components[i]);
+  {
+    double* const mw = out.mw.data();
+    const int64_t at = DMS_IPOFF1[305];
+    for (std::size_t i = 0; i < nc; ++i) mw[i] = plex::real(at + in.components[i]);
+  }
 
   HostWorkspace work(nc);
   if (!work.ok()) {

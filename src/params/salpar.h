@@ -5,10 +5,22 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
 namespace lp {
+
+// n zeros in v, keeping its storage: in place, without the general
+// assignment's bookkeeping, when v already holds n values (every refit at the
+// same component count).
+inline void assign_zeros(std::vector<double>& v, std::size_t n) {
+  if (v.size() == n) {
+    if (n > 0) std::memset(v.data(), 0, n * sizeof(double));
+  } else {
+    v.assign(n, 0.0);
+  }
+}
 
 // The molar weight of free water, kg/kmol: the free-water mass volume is per
 // this much water and the free-water molar density divides by it, whatever

@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+#include "frame/plex.h"
+#include "localprops/host_services.h"
 #include "params/electrolyte.h"
 #include "params/salpar.h"
 
@@ -38,8 +40,8 @@ class HostWorkspace {
   HostWorkspace& operator=(const HostWorkspace&) = delete;
 
   bool ok() const { return ok_; }
-  double* real(int64_t slot) const;
-  int64_t* integer(int64_t slot) const;
+  double* real(int64_t slot) const { return plex::real_ptr(real_index_ + slot * stride_); }
+  int64_t* integer(int64_t slot) const { return plex::integer_ptr(int_index_ + slot * stride_); }
 
  private:
   int64_t stride_;
@@ -148,7 +150,11 @@ void print_identifier_line(std::span<const char, 8> id);
 // Above print level 1, a K fit whose 1/T coefficient the clamp changed
 // prints a warning naming the component (position i of the caller's list)
 // and sets STATUS 2; the clamped fit is kept either way.
-void warn_if_k_slope_clamped(Context& c, std::size_t i, const KValueFit& k);
+// The test is inline, since it runs for every component of every liquid.
+void warn_k_slope_clamped(Context& c, std::size_t i, const KValueFit& k);
+inline void warn_if_k_slope_clamped(Context& c, std::size_t i, const KValueFit& k) {
+  if (k.b_clamped() && GPIOUT > 1) warn_k_slope_clamped(c, i, k);
+}
 
 void sample_vapour(Context& c);
 void sample_liquid(Context& c, int liquid);

@@ -30,14 +30,6 @@ HostWorkspace::~HostWorkspace() {
   if ((real_handle_[0] & 1) != 0) DMS_ATFREE(real_handle_);
 }
 
-double* HostWorkspace::real(int64_t slot) const {
-  return plex::real_ptr(real_index_ + slot * stride_);
-}
-
-int64_t* HostWorkspace::integer(int64_t slot) const {
-  return plex::integer_ptr(int_index_ + slot * stride_);
-}
-
 namespace {
 
 // Cells: enthalpy, entropy and their T-derivatives of the mixture and
@@ -72,9 +64,11 @@ double pick(double departure_cell, double mixture_cell, double monitor_value, do
 
 void preset_cells(Phase phase) {
   const double missing = XREXEC_USER[0];
+  double* const mixture = mixture_cells(phase);
+  double* const departure = departure_cells(phase);
   for (int cell : {kCellH, kCellS, kCellDh, kCellDs}) {
-    mixture_cells(phase)[cell] = missing;
-    departure_cells(phase)[cell] = missing;
+    mixture[cell] = missing;
+    departure[cell] = missing;
   }
   for (int cell : {kIgH, kIgDh, kIgS, kIgDs}) XRMON_IGMX[cell] = missing;
 }
@@ -102,11 +96,15 @@ double ideal_gas_enthalpy_slope(std::span<const double> z, const IdealGas& ideal
 std::span<const double> departure_weights(std::span<const double> z, std::span<const double> mw,
                                           std::vector<double>& w) {
   const double mmix = weighted_sum(z, mw);
-  w.assign(mw.size(), 0.0);
+  w.resize(mw.size());
   // An empty phase has no departure to spread; zero weights keep NaN out of
   // the coefficients.
-  if (!(mmix > 0.0)) return w;
-  for (std::size_t i = 0; i < mw.size(); ++i) w[i] = mw[i] / mmix;
+  if (!(mmix > 0.0)) {
+    std::fill(w.begin(), w.end(), 0.0);
+    return w;
+  }
+  double* const weights = w.data();
+  for (std::size_t i = 0; i < mw.size(); ++i) weights[i] = mw[i] / mmix;
   return w;
 }
 

@@ -30,10 +30,14 @@ void gather_liquid(Context& c, std::span<const double> x) {
   double* yb = c.work.real(WS::kLiquidY);
   // The liquid monitor sees the vapour over its own list, with nothing of
   // the components the vapour monitor leaves out.
-  for (std::size_t j = 0; j < b_list.count(); ++j) {
-    const std::size_t i = static_cast<std::size_t>(b_list.positions[j] - 1);
+  const int64_t* const positions = b_list.positions.data();
+  const int64_t* const codes = c.classes.codes.data();
+  const double* const y = c.in.y.data();
+  const std::size_t count = b_list.count();
+  for (std::size_t j = 0; j < count; ++j) {
+    const std::size_t i = static_cast<std::size_t>(positions[j] - 1);
     xb[j] = x[i];
-    yb[j] = c.classes.codes[i] == kMolecular ? c.in.y[i] : 0.0;
+    yb[j] = codes[i] == kMolecular ? y[i] : 0.0;
   }
 }
 
@@ -47,14 +51,14 @@ void sample_vapour(Context& c) {
   preset_cells(Phase::vapour);
   const MonitorValues plus =
       vapour_monitor(c, c.t, c.p_plus, {1, 1, request(entropy, false), 1}, phi_plus, dphi);
-  const Departure h_plus = departure(Phase::vapour, false, plus, y, c.ideal);
-  const Departure s_plus = departure(Phase::vapour, true, plus, y, c.ideal);
+  // Enthalpy or entropy, whichever the call fits: the departure reads the
+  // monitor's cells, so it is taken before the next monitor call resets them.
+  const Departure q_plus = departure(Phase::vapour, entropy, plus, y, c.ideal);
 
   preset_cells(Phase::vapour);
   const MonitorValues at =
       vapour_monitor(c, c.t, c.p, {3, 3, request(entropy, true), 3}, phi, dphi);
-  const Departure h = departure(Phase::vapour, false, at, y, c.ideal);
-  const Departure s = departure(Phase::vapour, true, at, y, c.ideal);
+  const Departure q = departure(Phase::vapour, entropy, at, y, c.ideal);
 
   to_full_list(c.classes.a, c.nc, phi_plus, c.vapour.phi_plus);
   to_full_list(c.classes.a, c.nc, phi, c.vapour.phi);
@@ -69,12 +73,22 @@ void sample_vapour(Context& c) {
     o.vv_b = (dv * t - v) * p / (t * t);
     o.vv_c = (v_plus + (v_plus - v) * p / dp) / t;
     o.vv_a = v * p / t - o.vv_c * p - o.vv_b * t;
+    const double dh = q_plus.value - q.value, h = q.value, h_slope = q.slope;
+    // Through plain pointers: a store through a double may, as far as the
+    // compiler knows, move a vector's storage.
+    double* const c0 = o.hv_c0.data();
+    double* const c1 = o.hv_c1.data();
+    double* const c2 = o.hv_c2.data();
+    const double* const cp = c.ideal.cp.data();
+    const double* const hi = c.ideal.h.data();
     for (std::size_t i = 0; i < c.nc; ++i) {
-      o.hv_c2[i] = (h_plus.value - h.value) * w[i] / dp;
-      o.hv_c1[i] = h.slope * w[i] + c.ideal.cp[i];
-      o.hv_c0[i] = w[i] * h.value + c.ideal.h[i] - o.hv_c1[i] * t - o.hv_c2[i] * p;
+      c2[i] = dh * w[i] / dp;
+      c1[i] = h_slope * w[i] + cp[i];
+      c0[i] = w[i] * h + hi[i] - c1[i] * t - c2[i] * p;
     }
   } else {
+    const Departure& s_plus = q_plus;
+    const Departure& s = q;
     for (std::size_t i = 0; i < c.nc; ++i) {
       o.sv_c[i] = (s_plus.value - s.value) * w[i] / dp * p;
       o.sv_b[i] = (s.slope * w[i] + c.ideal.ds[i]) * t;
@@ -119,7 +133,8 @@ void sample_liquid(Context& c, int liquid) {
       liquid_monitor(c, c.t, c.p, xb, yb, nb, components,
                      {request(any_other, true), 3, request(entropy, true), 3}, phi, dphi);
   Departure h = departure(Phase::liquid, false, at, x, c.ideal);
-  const Departure s = departure(Phase::liquid, true, at, x, c.ideal);
+  const bool entropy_fit = first && entropy;
+  const Departure s = entropy_fit ? departure(Phase::liquid, true, at, x, c.ideal) : Departure{};
   if (difference_slope) h.slope = (h_t_plus - at.h) / 1.0 - ideal_gas_enthalpy_slope(x, c.ideal);
   to_full_list(b_list, c.nc, phi, fug.phi);
   to_full_list(b_list, c.nc, dphi, fug.dphi);
@@ -137,21 +152,34 @@ void sample_liquid(Context& c, int liquid) {
   (first ? o.vl1_b : o.vl2_b) = vb;
 
   const std::span<const double> w = departure_weights(x, o.mw, c.weights);
-  for (std::size_t i = 0; i < c.nc; ++i) {
-    hb[i] = h.slope * w[i] + c.ideal.cp[i];
-    ha[i] = c.ideal.h[i] + w[i] * h.value - hb[i] * t;
+  {
+    // Through plain pointers: a store through a double may, as far as the
+    // compiler knows, move a vector's storage.
+    double* const a = ha.data();
+    double* const b = hb.data();
+    const double* const cp = c.ideal.cp.data();
+    const double* const hi = c.ideal.h.data();
+    const double h_slope = h.slope, h_value = h.value;
+    for (std::size_t i = 0; i < c.nc; ++i) {
+      b[i] = h_slope * w[i] + cp[i];
+      a[i] = hi[i] + w[i] * h_value - b[i] * t;
+    }
   }
 
   if (c.vapour_sampled()) {
-    std::vector<double>& ka = first ? o.k1_A : o.k2_A;
-    std::vector<double>& kb = first ? o.k1_B : o.k2_B;
-    std::vector<double>& kc = first ? o.k1_C : o.k2_C;
+    double* const ka = (first ? o.k1_A : o.k2_A).data();
+    double* const kb = (first ? o.k1_B : o.k2_B).data();
+    double* const kc = (first ? o.k1_C : o.k2_C).data();
+    const int64_t* const codes = c.classes.codes.data();
+    const double *const phi_l = fug.phi.data(), *const dphi_l = fug.dphi.data(),
+                        *const phi_l_plus = fug.phi_plus.data();
+    const double *const phi_v = c.vapour.phi.data(), *const dphi_v = c.vapour.dphi.data(),
+                        *const phi_v_plus = c.vapour.phi_plus.data();
     for (std::size_t i = 0; i < c.nc; ++i) {
-      const KValueFit k =
-          c.classes.codes[i] != kMolecular
-              ? inert_k_value(c.p)
-              : vle_k_value(fug.phi[i], fug.dphi[i], fug.phi_plus[i], c.vapour.phi[i],
-                            c.vapour.dphi[i], c.vapour.phi_plus[i], t, c.p, c.dp);
+      const KValueFit k = codes[i] != kMolecular
+                              ? inert_k_value(c.p)
+                              : vle_k_value(phi_l[i], dphi_l[i], phi_l_plus[i], phi_v[i], dphi_v[i],
+                                            phi_v_plus[i], t, c.p, c.dp);
       warn_if_k_slope_clamped(c, i, k);
       ka[i] = k.a;
       kb[i] = k.b;
@@ -171,7 +199,7 @@ void sample_liquid(Context& c, int liquid) {
     }
   }
 
-  if (first && entropy) {
+  if (entropy_fit) {
     for (std::size_t i = 0; i < c.nc; ++i) {
       o.sl1_b[i] = (s.slope * w[i] + c.ideal.ds[i]) * t;
       o.sl1_a[i] = w[i] * s.value + c.ideal.s[i] - o.sl1_b[i] * std::log(t);

@@ -48,6 +48,34 @@ TEST_F(DataManager, AllocatesDisjointNaNFilledBlocksAndCountsThem) {
   EXPECT_EQ(DMS_LOCATR(b.words), ib);
 }
 
+TEST_F(DataManager, PoisoningStaysWithinTheBlock) {
+  // Allocation and release fill a block with NaN in wide strides; the block
+  // after it (first fit puts it right behind, past the guard word) keeps its
+  // values whatever the size.
+  for (const int64_t size :
+       {int64_t{1}, int64_t{7}, int64_t{31}, int64_t{32}, int64_t{33}, int64_t{64}, int64_t{100}}) {
+    SCOPED_TRACE(size);
+    standin::reset();
+    standin::set_report_quiet(true);
+    Handle block, next;
+    int64_t at = 0, after = 0;
+    const int64_t two = 2;
+    DMS_ALLOCR(&size, block.words, &at);
+    DMS_ALLOCR(&two, next.words, &after);
+    ASSERT_GT(at, 0);
+    ASSERT_EQ(after, at + size + 1) << "the next block is not right behind";
+    DMS_PLEX[after - 1] = 1.25;
+    DMS_PLEX[after] = 2.5;
+    for (int64_t k = 0; k < size; ++k) EXPECT_TRUE(std::isnan(DMS_PLEX[at - 1 + k]));
+    DMS_ATFREE(block.words);
+    DMS_ALLOCR(&size, block.words, &at);
+    ASSERT_EQ(DMS_LOCATR(next.words), after);
+    EXPECT_EQ(DMS_PLEX[after - 1], 1.25);
+    EXPECT_EQ(DMS_PLEX[after], 2.5);
+    for (int64_t k = 0; k < size; ++k) EXPECT_TRUE(std::isnan(DMS_PLEX[at - 1 + k]));
+  }
+}
+
 TEST_F(DataManager, ZeroSizeBlockIsStillAValidIndex) {
   Handle h;
   int64_t index = 0;

@@ -2,6 +2,7 @@
 // composition normalisation and the report routines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -76,6 +77,48 @@ TEST_F(Services, OptionsAreSetRecordedAndReset) {
   standin::reset_options();
   EXPECT_EQ(request(30).integer, 1);
   EXPECT_EQ(request(77).flag, 0);
+}
+
+TEST_F(Services, OptionAnswersDoNotDependOnTheArgumentsPassed) {
+  // The usual request (a table option without text, a short character
+  // argument) is answered on a path of its own; every other request must get
+  // the same answer, blank-padded or cut to the argument it passes.
+  standin::set_option(60, 7, 2.5);  // a table number set by the host later
+  standin::set_option_text(31, "ON");
+  standin::set_option(200, 4, 0.25);  // a number beyond the table
+  struct Case {
+    int64_t option;
+    int64_t integer;
+    double real;
+    int64_t flag;
+    std::string text;  // before padding or cutting
+  };
+  const Case cases[] = {{33, 0, 1e-4, 1, ""},  {60, 7, 2.5, 1, ""},   {61, 0, 0.0, 0, ""},
+                        {31, 0, 0.0, 1, "ON"}, {200, 4, 0.25, 1, ""}, {999, 0, 0.0, 0, ""}};
+  const std::size_t lengths[] = {0, 1, 7, 8, 10, 16, 17, 40};
+  for (const Case& c : cases) {
+    for (const std::size_t length : lengths) {
+      SCOPED_TRACE(std::to_string(c.option) + " into " + std::to_string(length) + " characters");
+      std::string expected = c.text.substr(0, std::min(length, c.text.size()));
+      expected.resize(length, ' ');
+      const Answer a = request(c.option, length);
+      EXPECT_EQ(a.integer, c.integer);
+      EXPECT_EQ(a.real, c.real);
+      EXPECT_EQ(a.flag, c.flag);
+      EXPECT_EQ(a.text, expected);
+    }
+    // Outputs the caller does not pass are left alone, the others answered.
+    int64_t option = c.option, flag = -1;
+    double real = -1.0;
+    AH_RQST(&option, nullptr, &real, &flag, nullptr, 10);
+    EXPECT_EQ(real, c.real);
+    EXPECT_EQ(flag, c.flag);
+    int64_t integer = -1;
+    char text[10];
+    AH_RQST(&option, &integer, nullptr, nullptr, text, sizeof text);
+    EXPECT_EQ(integer, c.integer);
+  }
+  EXPECT_TRUE(standin::report_lines().empty());
 }
 
 TEST_F(Services, OptionRequestLogKeepsTheFirst4096AndNeverGrows) {

@@ -111,6 +111,7 @@ TEST_F(Streams, PermutationRoundTrip) {
       {"permutation", {3, 1, 5, 2, 4}, {10, 20, 30, 40, 50}, {30, 10, 50, 20, 40}},
       // A subset's host order is its components in ascending number: 2, 4, 5.
       {"subset", {5, 2, 4}, {20, 40, 50}, {50, 20, 40}},
+      {"even count", {4, 2, 1, 3}, {10, 20, 30, 40}, {40, 20, 10, 30}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -124,6 +125,12 @@ TEST_F(Streams, PermutationRoundTrip) {
     EXPECT_EQ(procedure, c.procedure);
     SAIASO(&n, procedure.data(), back.data());
     EXPECT_EQ(back, c.host);
+    // One vector passed as both: permuted as if it had been copied first.
+    std::vector<double> in_place = c.host;
+    SAISAO(&n, in_place.data(), in_place.data());
+    EXPECT_EQ(in_place, c.procedure);
+    SAIASO(&n, in_place.data(), in_place.data());
+    EXPECT_EQ(in_place, c.host);
   }
   EXPECT_TRUE(standin::report_lines().empty());
 }

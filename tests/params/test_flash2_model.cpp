@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
+#include <optional>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "params/flash_gpl2pf.h"
@@ -123,6 +127,67 @@ TEST(Flash2Relaxation, FactorFollowsTheTemperatureHistory) {
   EXPECT_DOUBLE_EQ(w[4], lp::kMaxRelaxation);
 }
 
+// Every coefficient of a model, in one list, for comparing two of them.
+std::vector<double> all_coefficients(const lp::FlashModel& m) {
+  std::vector<double> v;
+  const auto add = [&v](std::initializer_list<double> values) {
+    v.insert(v.end(), values.begin(), values.end());
+  };
+  for (const lp::LiquidCoefficients& l : m.liquid) {
+    for (const auto* vector : {&l.k_a, &l.k_b, &l.k_c, &l.h_a, &l.h_b})
+      v.insert(v.end(), vector->begin(), vector->end());
+    add({l.v_a, l.v_b});
+  }
+  const lp::FreeWaterCoefficients& w = m.water;
+  add({w.h_a, w.h_b, w.v_a, w.v_b, w.k_a, w.k_b, w.k_c, w.klw_a, w.klw_b});
+  for (const auto* vector :
+       {&m.vapour.h_a, &m.vapour.h_b, &m.vapour.h_c, &m.kll_a, &m.kll_b, &m.mw})
+    v.insert(v.end(), vector->begin(), vector->end());
+  add({m.vapour.v_a, m.vapour.v_b, m.vapour.v_c});
+  return v;
+}
+
+// A refit fills the model of its last call again, perhaps for other phases:
+// nothing of the former fill may stay, and the finite check looks at what the
+// fill wrote.
+TEST(Flash2Model, ARefilledModelKeepsNothingOfTheFormerFill) {
+  lp::SampledCoefficients s = sample();
+  s.k2_A = {3.1, 4.1};
+  s.k2_B = {-500.0, -700.0};
+  s.k2_C = {1e-8, 2e-8};
+  s.hl2_a = {-2.8e8, -2.9e8};
+  s.hl2_b = {7.5e4, 7.6e4};
+  s.vl2_a = 1.0e-3;
+  s.vl2_b = 1.1e-6;
+  s.kll_a = {0.3, 0.4};
+  s.kll_b = {0.01, 0.02};
+  lp::HostScale u;
+  u.j2g = to_giga;
+  const lp::PhaseFlags flag_sets[] = {{1, 1, 1, 0}, {1, 0, 0, 1}, {0, 0, 0, 1},
+                                      {1, 1, 0, 1}, {1, 0, 0, 0}, {0, 1, 1, 1}};
+  lp::FlashModel reused(2);
+  for (const lp::PhaseFlags& former : flag_sets) {
+    for (const lp::PhaseFlags& flags : flag_sets) {
+      SCOPED_TRACE(::testing::PrintToString(former) + " then " + ::testing::PrintToString(flags));
+      lp::fill_flash_model(s, former, u, reused);
+      lp::fill_flash_model(s, flags, u, reused);
+      const lp::FlashModel fresh = lp::flash_model_from_sample(s, flags, u);
+      EXPECT_EQ(all_coefficients(reused), all_coefficients(fresh));
+      EXPECT_FALSE(lp::first_non_finite(reused, flags).has_value());
+    }
+  }
+  // A NaN of a phase the fill writes is found; one of a phase it leaves out
+  // never reaches the model.
+  s.hl2_b[1] = std::numeric_limits<double>::quiet_NaN();
+  const lp::PhaseFlags with_liquid2 = {1, 1, 0, 1}, without = {1, 0, 0, 1};
+  lp::fill_flash_model(s, with_liquid2, u, reused);
+  const std::optional<double> bad = lp::first_non_finite(reused, with_liquid2);
+  ASSERT_TRUE(bad.has_value());
+  EXPECT_TRUE(std::isnan(*bad));
+  lp::fill_flash_model(s, without, u, reused);
+  EXPECT_FALSE(lp::first_non_finite(reused, without).has_value());
+}
+
 class Flash2ChangeGroups : public ::testing::Test {
  protected:
   void SetUp() override { standin::reset(); }
@@ -183,6 +248,58 @@ TEST_F(Flash2ChangeGroups, KCoefficientsAreRelaxedOnlyWithBothPhases) {
     fresh = moved;
     lp::measure_gpl2pf(stored, fresh, lf, 0.25, measure);
     EXPECT_EQ(fresh.liquid[0].k_b, moved.liquid[0].k_b) << "LF = " << lf;
+  }
+}
+
+// A refit compares against the call site's set in place: the same measure,
+// and the same relaxed K coefficients, as comparing against the model loaded
+// from it, a group the layout does not store comparing against zeros.
+TEST_F(Flash2ChangeGroups, ReadingTheSetInPlaceMatchesLoadingIt) {
+  static constexpr lp::Component kAllocation[] = {lp::Component::AKVL, lp::Component::AHL,
+                                                  lp::Component::AVL,  lp::Component::AMW,
+                                                  lp::Component::AHV,  lp::Component::AVV};
+  static constexpr lp::Group kGroups[] = {lp::Group::Akvl1, lp::Group::Ahl1, lp::Group::Avl1,
+                                          lp::Group::Amw,   lp::Group::Ahv,  lp::Group::Avv};
+  constexpr lp::FlashLayout kLayout{kAllocation, kGroups};
+  const lp::MeasuredGroup measured[] = {{lp::Group::Avl1, lp::kLiquid1},
+                                        {lp::Group::Avv, lp::kVapour},
+                                        {lp::Group::Ahv, lp::kVapour},
+                                        {lp::Group::Akvl1, lp::kLiquid1 | lp::kVapour, true},
+                                        {lp::Group::Ahl1, lp::kLiquid1, true, true},
+                                        {lp::Group::Avw, lp::kFreeWater}};
+  const lp::FlashModel stored = lp::flash_model_from_sample(sample(), kFlags, to_giga);
+  const std::size_t n = stored.size();
+  lp::LocalParameterSet set;
+  const lp::ComponentShapes shapes = lp::flash_component_shapes(kLayout, static_cast<int64_t>(n));
+  for (const lp::ComponentShape& shape : std::span<const lp::ComponentShape>(shapes)) {
+    set[shape.component].emplace(shape.phases, shape.components, shape.coefficients);
+  }
+  lp::store_flash_model(set, stored, kLayout);
+
+  lp::FlashModel moved = stored;
+  moved.liquid[0].k_b[1] += 40.0;
+  moved.liquid[0].h_a[1] *= 1.5;  // past the limit of one component
+  moved.vapour.h_c[0] *= 3.0;
+  moved.water.v_a = 2e-3;  // compared against the zeros the set does not store
+  for (const lp::PhaseSet present : {lp::kLiquid1 | lp::kVapour, lp::kLiquid1 | lp::kFreeWater,
+                                     lp::kLiquid1 | lp::kVapour | lp::kFreeWater}) {
+    for (const std::size_t limit : {std::size_t{1}, SIZE_MAX}) {
+      for (const double d : {0.0, 0.25}) {
+        SCOPED_TRACE("phases " + std::to_string(present) + ", limit " + std::to_string(limit) +
+                     ", d " + std::to_string(d));
+        lp::FlashModel loaded(n), fresh_loaded = moved, fresh_in_place = moved;
+        lp::load_flash_model(set, kLayout, static_cast<int64_t>(n), loaded);
+        lp::ChangeMeasure by_loading, in_place;
+        lp::measure_flash_model(loaded, fresh_loaded, measured, present, d, by_loading, limit);
+        const lp::FlashModel zeros(n);
+        lp::measure_flash_set(set, kLayout, zeros, fresh_in_place, measured, present, d, in_place,
+                              limit);
+        EXPECT_EQ(in_place.value(), by_loading.value());
+        EXPECT_GT(in_place.value(), 1.0);
+        EXPECT_EQ(fresh_in_place.liquid[0].k_b, fresh_loaded.liquid[0].k_b);
+        EXPECT_EQ(fresh_in_place.liquid[0].k_a, fresh_loaded.liquid[0].k_a);
+      }
+    }
   }
 }
 
