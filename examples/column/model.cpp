@@ -66,25 +66,23 @@ void ColumnModel::balances(const Eigen::VectorXd& v, int j, Eigen::VectorXd& r) 
   const double liquid_out = v[a.l(j)] + (j == 0 ? v[a.v(0)] : 0.0);
   const double vapour_out = j == 0 ? 0.0 : v[a.v(j)];
   const double feed = j == design_.feed_tray ? f : 0.0;
+  // Absent streams (no liquid into the condenser, no vapour into the
+  // reboiler, no holdup at steady state) enter with a zero rate over this
+  // stage's own fractions, so that one loop covers every stage.
   const double* const x = v.data() + a.x(j, 0);
   const double* const y = v.data() + a.y(j, 0);
-  double* const out = r.data() + a.x(j, 0);
-  for (int i = 0; i < n; ++i) out[i] = feed * z_[i] - liquid_out * x[i] - vapour_out * y[i];
-  if (j > 0) {
-    const double l_in = v[a.l(j - 1)];
-    const double* const x_above = v.data() + a.x(j - 1, 0);
-    for (int i = 0; i < n; ++i) out[i] += l_in * x_above[i];
+  const double l_in = j > 0 ? v[a.l(j - 1)] : 0.0;
+  const double* const x_above = j > 0 ? v.data() + a.x(j - 1, 0) : x;
+  const double v_in = j < last ? v[a.v(j + 1)] : 0.0;
+  const double* const y_below = j < last ? v.data() + a.y(j + 1, 0) : y;
+  const double* const x_old = m > 0 ? accumulation_->x_old.data() + j * n : x;
+  const double* const z = z_.data();
+  double* __restrict const out = r.data() + a.x(j, 0);
+  for (int i = 0; i < n; ++i) {
+    const double b = feed * z[i] - liquid_out * x[i] - vapour_out * y[i] + l_in * x_above[i] +
+                     v_in * y_below[i] - m * (x[i] - x_old[i]);
+    out[i] = b * per_feed;
   }
-  if (j < last) {
-    const double v_in = v[a.v(j + 1)];
-    const double* const y_below = v.data() + a.y(j + 1, 0);
-    for (int i = 0; i < n; ++i) out[i] += v_in * y_below[i];
-  }
-  if (m > 0) {
-    const double* const x_old = accumulation_->x_old.data() + j * n;
-    for (int i = 0; i < n; ++i) out[i] -= m * (x[i] - x_old[i]);
-  }
-  for (int i = 0; i < n; ++i) out[i] *= per_feed;
   if (j == 0) {
     r[a.v(j)] = (v[a.l(0)] - design_.reflux_ratio * v[a.v(0)]) * per_feed;
   } else if (j == last) {
