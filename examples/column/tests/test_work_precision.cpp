@@ -14,6 +14,35 @@ NewtonSolver solver(Factoriser f) {
   return NewtonSolver(o);
 }
 
+// KLU's later factorisations keep the first one's pivots; when a kept pivot
+// has all but vanished in the new values they must be chosen afresh, or the
+// solve returns noise. Each matrix's solve is checked against its own
+// residual, through both factorisers.
+TEST(SparseFactorTest, RefactorisationsPivotAfreshWhenTheKeptPivotsNoLongerServe) {
+  const auto matrix = [](double corner) {
+    Eigen::SparseMatrix<double> m(3, 3);
+    std::vector<Eigen::Triplet<double>> t{{0, 0, corner}, {0, 1, 2.0}, {1, 0, 3.0}, {1, 1, 4.0},
+                                          {1, 2, 1.0},    {2, 1, 1.0}, {2, 2, 5.0}};
+    m.setFromTriplets(t.begin(), t.end());
+    m.makeCompressed();
+    return m;
+  };
+  const Eigen::Vector3d b(1.0, 2.0, 3.0);
+  for (Factoriser kind : {Factoriser::klu, Factoriser::sparse_lu}) {
+    SCOPED_TRACE(factoriser_name(kind));
+    SparseFactor lu(kind);
+    // The same pattern with the values of a Newton run: a pivot that is
+    // comfortable, then one of 1e-14, then comfortable again.
+    for (double corner : {1.0, 1e-14, 2.0}) {
+      const Eigen::SparseMatrix<double> m = matrix(corner);
+      ASSERT_TRUE(lu.factorise(m));
+      Eigen::VectorXd x;
+      lu.solve(b, x);
+      EXPECT_LT((m * x - b).lpNorm<Eigen::Infinity>(), 1e-12) << "corner " << corner;
+    }
+  }
+}
+
 TEST_F(ColumnTest, KluAndSparseLuGiveTheSameSolutions) {
   if (!klu_available()) GTEST_SKIP() << "this build has no KLU";
   NewtonSolver klu = solver(Factoriser::klu), sparse_lu = solver(Factoriser::sparse_lu);
