@@ -65,9 +65,9 @@ class OuterMixer {
   // x: the state the models were fitted at; g: the inner solution from
   // them, replaced by the mixed state. False when there was nothing to mix.
   bool mix(const Eigen::VectorXd& x, Eigen::VectorXd& g);
-  void reset();
 
  private:
+  void reset();  // forgets the history
   Layout layout_;
   int depth_;
   Eigen::VectorXd weight_, last_f_, last_g_;

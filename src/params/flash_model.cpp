@@ -167,11 +167,30 @@ FlashModel flash_model_from_sample(const SampledCoefficients& si, const PhaseFla
   return m;
 }
 
+namespace {
+
+// The parts of a model the sampler fills for its phase flags; the host-order
+// permutation, the fill and the finiteness check all follow this one reading.
+struct Filled {
+  explicit Filled(const PhaseFlags& flags)
+      : liquid{flags[0] != 0, flags[1] != 0},
+        water(flags[2] != 0),
+        vapour(flags[3] != 0),
+        kll(liquid[0] && liquid[1] && !vapour) {}
+  bool liquid[2];
+  bool water;
+  bool vapour;
+  bool kll;  // the liquid-liquid K, of two liquids without a vapour
+};
+
+}  // namespace
+
 void fill_flash_model(const SampledCoefficients& si, const PhaseFlags& flags, const HostScale& u,
                       FlashModel& m) {
   const std::size_t n = si.mw.size();
-  const bool liquid1 = flags[0] != 0, liquid2 = flags[1] != 0, water = flags[2] != 0;
-  const bool vapour = flags[3] != 0;
+  const Filled filled(flags);
+  const bool liquid1 = filled.liquid[0], liquid2 = filled.liquid[1], water = filled.water;
+  const bool vapour = filled.vapour;
   // Every coefficient the phases below do not write is zero: a model of
   // another size is cleared whole, otherwise only what they leave.
   if (m.size() != n) {
@@ -179,7 +198,7 @@ void fill_flash_model(const SampledCoefficients& si, const PhaseFlags& flags, co
   } else {
     for (std::size_t l = 0; l < 2; ++l) {
       LiquidCoefficients& q = m.liquid[l];
-      if (!(l == 0 ? liquid1 : liquid2)) {
+      if (!filled.liquid[l]) {
         q.clear(n);
       } else if (!vapour) {
         for (std::vector<double>* v : {&q.k_a, &q.k_b, &q.k_c})
@@ -188,7 +207,7 @@ void fill_flash_model(const SampledCoefficients& si, const PhaseFlags& flags, co
     }
     m.water = FreeWaterCoefficients{};
     if (!vapour) m.vapour.clear(n);
-    if (!(liquid1 && liquid2 && !vapour)) {
+    if (!filled.kll) {
       std::fill(m.kll_a.begin(), m.kll_a.end(), 0.0);
       std::fill(m.kll_b.begin(), m.kll_b.end(), 0.0);
     }
@@ -201,7 +220,7 @@ void fill_flash_model(const SampledCoefficients& si, const PhaseFlags& flags, co
     liquid_from_sample(si.k2_A, si.k2_B, si.k2_C, si.hl2_a, si.hl2_b, si.vl2_a, si.vl2_b, vapour, u,
                        m.liquid[1]);
   }
-  if (liquid1 && liquid2 && !vapour) {
+  if (filled.kll) {
     for (std::size_t i = 0; i < n; ++i) {
       m.kll_a[i] = si.kll_a[i] + u.t0 * si.kll_b[i];
       m.kll_b[i] = si.kll_b[i] * u.s;
@@ -253,7 +272,8 @@ HostScale metric_scale() {
 }
 
 void sample_to_host_order(SampledCoefficients& si, const PhaseFlags& flags) {
-  const bool liquid1 = flags[0] != 0, liquid2 = flags[1] != 0, vapour = flags[3] != 0;
+  const Filled filled(flags);
+  const bool liquid1 = filled.liquid[0], liquid2 = filled.liquid[1], vapour = filled.vapour;
   // Each vector trades storage with the buffer it was permuted into, so that
   // once every vector has held n values no call touches the heap.
   static std::vector<double> buffer;
@@ -268,7 +288,7 @@ void sample_to_host_order(SampledCoefficients& si, const PhaseFlags& flags) {
   if (liquid1 && vapour) reorder({&si.k1_A, &si.k1_B, &si.k1_C});
   if (liquid2) reorder({&si.hl2_a, &si.hl2_b});
   if (liquid2 && vapour) reorder({&si.k2_A, &si.k2_B, &si.k2_C});
-  if (liquid1 && liquid2 && !vapour) reorder({&si.kll_a, &si.kll_b});
+  if (filled.kll) reorder({&si.kll_a, &si.kll_b});
   if (vapour) reorder({&si.hv_c0, &si.hv_c1, &si.hv_c2});
 }
 
@@ -292,9 +312,8 @@ bool all_finite(std::span<const double> values) {
 std::optional<double> first_non_finite(const FlashModel& m, const PhaseFlags& flags) {
   // Walked in place: a refit of an existing set touches no heap. What
   // fill_flash_model leaves zero for these phases needs no look.
-  const bool liquid[] = {flags[0] != 0, flags[1] != 0};
-  const bool water = flags[2] != 0, vapour = flags[3] != 0;
-  const bool kll = liquid[0] && liquid[1] && !vapour;
+  const Filled filled(flags);
+  const bool vapour = filled.vapour;
   const FreeWaterCoefficients& w = m.water;
   const VapourCoefficients& v = m.vapour;
   const double water_values[] = {w.h_a, w.h_b, w.v_a, w.v_b, w.k_a, w.k_b, w.k_c, w.klw_a, w.klw_b};
@@ -312,7 +331,7 @@ std::optional<double> first_non_finite(const FlashModel& m, const PhaseFlags& fl
     finite = finite && all_finite(values);
   };
   for (std::size_t l = 0; l < 2; ++l) {
-    if (!liquid[l]) continue;
+    if (!filled.liquid[l]) continue;
     const LiquidCoefficients& q = m.liquid[l];
     if (vapour) {
       add(q.k_a);
@@ -323,13 +342,13 @@ std::optional<double> first_non_finite(const FlashModel& m, const PhaseFlags& fl
     add(q.h_b);
     add(std::span(volumes).subspan(2 * l, 2));
   }
-  if (water) add(water_values);
+  if (filled.water) add(water_values);
   if (vapour) {
     add(v.h_a);
     add(v.h_b);
     add(v.h_c);
   }
-  if (kll) {
+  if (filled.kll) {
     add(m.kll_a);
     add(m.kll_b);
   }
